@@ -1,0 +1,81 @@
+#include "HeadlessBackend.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "TApplication.h"
+#include "TCheckBox.h"
+#include "TControl.h"
+#include "TForm.h"
+
+std::unique_ptr<Peer> HeadlessBackend::createPeer(TControl& control)
+{
+    return std::make_unique<HeadlessPeer>(control);
+}
+
+void HeadlessBackend::deliverDueInput()
+{
+    while (!script_.empty() && script_.begin()->first <= clock_.steadyNow()) {
+        auto action = std::move(script_.begin()->second);
+        script_.erase(script_.begin());
+        action();
+    }
+}
+
+void HeadlessBackend::poll()
+{
+    ++polls;
+    if (clock_.steadyNow() > limit)
+        neverEnds("the virtual clock passed the scenario's limit inside a message pump");
+    deliverDueInput();
+    if (onPoll)
+        onPoll();
+}
+
+void HeadlessBackend::waitUntil(std::optional<SteadyTime> deadline)
+{
+    std::optional<SteadyTime> next = deadline;
+    if (!script_.empty() && (!next || script_.begin()->first < *next))
+        next = script_.begin()->first;
+    if (!next)
+        neverEnds("the main loop waits, but no timer is armed and no input is scripted");
+    if (*next > limit)
+        neverEnds("the main loop waits past the scenario's limit");
+    clock_.advanceTo(*next);
+    deliverDueInput();
+}
+
+void HeadlessBackend::showErrorBox(const AnsiString& caption, const AnsiString& text)
+{
+    errorBoxes.push_back({caption, text});
+}
+
+void HeadlessBackend::at(Milliseconds at, std::function<void()> action)
+{
+    script_.emplace(at, std::move(action));
+}
+
+void HeadlessBackend::click(Milliseconds at, TControl* control)
+{
+    this->at(at, [control] { Application->queue().post({MessageKind::Click, control}); });
+}
+
+void HeadlessBackend::toggle(Milliseconds at, TCheckBox* checkBox, bool checked)
+{
+    this->at(at, [checkBox, checked] {
+        Application->queue().post({MessageKind::Toggle, checkBox, checked});
+    });
+}
+
+void HeadlessBackend::closeBox(Milliseconds at, TForm* form)
+{
+    this->at(at, [form] { Application->queue().post({MessageKind::Close, form}); });
+}
+
+void HeadlessBackend::neverEnds(const char* why)
+{
+    // The guard around handlers would report an exception and go on, so a scenario that
+    // cannot end is stopped here; the test process fails with this message.
+    std::fprintf(stderr, "scenario never ends: %s\n", why);
+    std::abort();
+}

@@ -1,0 +1,72 @@
+// A backend without a window, for tests and scenario runs: in-memory peers that record
+// what they were told, a virtual clock, input injected from a script of timed actions, and
+// error boxes recorded instead of shown. Waiting jumps the clock to the next deadline or
+// scripted input; a run that could never end fails instead of hanging.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "Backend.h"
+#include "Clock.h"
+
+class TControl;
+class TCheckBox;
+class TForm;
+
+class HeadlessPeer final : public Peer {
+public:
+    explicit HeadlessPeer(TControl& control) : control(control) {}
+    void changed(Aspect aspect) override { changes.push_back(aspect); }
+
+    TControl& control;
+    std::vector<Aspect> changes;
+};
+
+class HeadlessBackend final : public Backend {
+public:
+    struct ErrorBox {
+        AnsiString caption;
+        AnsiString text;
+        bool operator==(const ErrorBox&) const = default;
+    };
+
+    // 2026-12-15 09:00:00 local time: a plain day, far from midnight.
+    static constexpr LocalTime DefaultStart{1'797'325'200'000};
+
+    explicit HeadlessBackend(LocalTime start = DefaultStart) : clock_(start) {}
+
+    Clock& clock() override { return clock_; }
+    std::unique_ptr<Peer> createPeer(TControl& control) override;
+    void poll() override;
+    void waitUntil(std::optional<SteadyTime> deadline) override;
+    void showErrorBox(const AnsiString& caption, const AnsiString& text) override;
+
+    VirtualClock& virtualClock() { return clock_; }
+
+    // Runs `action` (usually posting input) when the clock reaches `at`. Actions that fall
+    // due together run in the order they were scripted.
+    void at(Milliseconds at, std::function<void()> action);
+    void click(Milliseconds at, TControl* control);
+    void toggle(Milliseconds at, TCheckBox* checkBox, bool checked);
+    void closeBox(Milliseconds at, TForm* form);
+
+    // Runs at every poll, after scripted input; lets a scenario make time pass inside
+    // handlers that pump messages.
+    std::function<void()> onPoll;
+
+    // A run whose clock passes this point is stopped as one that never ends.
+    SteadyTime limit = std::chrono::hours(1);
+
+    std::vector<ErrorBox> errorBoxes;
+    int polls = 0;
+
+private:
+    void deliverDueInput();
+    [[noreturn]] void neverEnds(const char* why);
+
+    VirtualClock clock_;
+    std::multimap<SteadyTime, std::function<void()>> script_;
+};

@@ -1,0 +1,9 @@
+// Creates components by class name, as a form description names them.
+#pragma once
+
+#include "AnsiString.h"
+
+class TComponent;
+
+// A new component of class `className` owned by `owner`, or null for an unknown class.
+TComponent* CreateComponent(const AnsiString& className, TComponent* owner);

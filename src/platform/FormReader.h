@@ -1,0 +1,16 @@
+// Reads a form description into a form under construction: creates each object by class
+// name, sets its stored properties, and binds the form's published fields and handlers by
+// name. Any name it does not know, or a malformed line, is an EReadError naming the line.
+#pragma once
+
+#include "AnsiString.h"
+#include "Published.h"
+
+class TForm;
+
+// Reads the description stored in the program's resources under `published.className`;
+// EResNotFound ("Resource TForm1 not found") when there is none.
+void ReadForm(TForm& form, const Published& published);
+
+// Reads `text` as the description; for tests of the reader.
+void ReadFormText(TForm& form, const Published& published, const AnsiString& text);

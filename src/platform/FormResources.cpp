@@ -1,0 +1,22 @@
+#include "FormResources.h"
+
+#include <map>
+
+namespace {
+std::map<AnsiString, AnsiString>& resources()
+{
+    static std::map<AnsiString, AnsiString> table;
+    return table;
+}
+} // namespace
+
+void RegisterFormResource(const char* className, const char* text)
+{
+    resources()[className] = text;
+}
+
+const AnsiString* FindFormResource(const AnsiString& className)
+{
+    const auto found = resources().find(className);
+    return found == resources().end() ? nullptr : &found->second;
+}

@@ -1,0 +1,10 @@
+// Form descriptions compiled into the binary, found by their form class name.
+#pragma once
+
+#include "AnsiString.h"
+
+// Registers `text` as the description of `className`; called from generated code at start.
+void RegisterFormResource(const char* className, const char* text);
+
+// The registered description of `className`, or null.
+const AnsiString* FindFormResource(const AnsiString& className);

@@ -1,0 +1,41 @@
+// A large block of memory for one run of a computation: an anonymous mapping aligned to
+// 2 MiB and advised for huge pages, so filling it costs few page faults, returned to the
+// system when the buffer goes. Nothing is kept between buffers.
+//
+// Linux grants a large mapping even when nothing can back it and the out-of-memory killer
+// ends the process later, so the buffer first checks that the memory can be backed and
+// throws std::bad_alloc when it cannot, as well as when the mapping itself fails.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+class LargeBuffer {
+public:
+    explicit LargeBuffer(std::size_t bytes);
+    LargeBuffer(const LargeBuffer&) = delete;
+    LargeBuffer& operator=(const LargeBuffer&) = delete;
+    ~LargeBuffer();
+
+    void* data() const { return data_; }
+    std::size_t size() const { return bytes_; }
+
+    // Memory kept free for the rest of the system and the program.
+    static constexpr std::uint64_t Reserve = 128ull << 20;
+
+    // Bytes that can still be backed: MemAvailable, capped by the memory cgroup's limit
+    // where one is set. Replaceable, so that tests can make an allocation fail.
+    static std::function<std::uint64_t()> AvailableMemory;
+    static std::uint64_t SystemAvailableMemory();
+
+    // Called with every buffer just before it is released; lets tests look at what the
+    // computation stored.
+    static std::function<void(const LargeBuffer&)> OnRelease;
+
+private:
+    void* data_ = nullptr;
+    std::size_t bytes_;
+    void* mapping_ = nullptr;
+    std::size_t mappingBytes_ = 0;
+};

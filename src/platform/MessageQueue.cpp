@@ -1,0 +1,57 @@
+#include "MessageQueue.h"
+
+#include <algorithm>
+
+void MessageQueue::startTimer(TTimer* timer, Milliseconds interval)
+{
+    const SteadyTime deadline = clock_.steadyNow() + interval;
+    for (ArmedTimer& armed : timers_) {
+        if (armed.timer == timer) {
+            armed.interval = interval;
+            armed.deadline = deadline;
+            return;
+        }
+    }
+    timers_.push_back({timer, interval, deadline});
+}
+
+void MessageQueue::stopTimer(TTimer* timer)
+{
+    std::erase_if(timers_, [timer](const ArmedTimer& armed) { return armed.timer == timer; });
+}
+
+std::optional<MessageQueue::Entry> MessageQueue::take()
+{
+    if (!posted_.empty()) {
+        Entry entry{Entry::Kind::Posted, posted_.front(), nullptr};
+        posted_.pop_front();
+        return entry;
+    }
+    if (quitRequested_) {
+        quitRequested_ = false;
+        return Entry{Entry::Kind::Quit, {}, nullptr};
+    }
+    if (timers_.empty())
+        return std::nullopt;
+    const SteadyTime now = clock_.steadyNow();
+    ArmedTimer* due = nullptr;
+    for (ArmedTimer& armed : timers_) {
+        if (armed.deadline <= now && (due == nullptr || armed.deadline < due->deadline))
+            due = &armed;
+    }
+    if (due == nullptr)
+        return std::nullopt;
+    due->deadline = now + due->interval;
+    return Entry{Entry::Kind::Tick, {}, due->timer};
+}
+
+std::optional<SteadyTime> MessageQueue::nextDeadline() const
+{
+    if (timers_.empty())
+        return std::nullopt;
+    return std::min_element(timers_.begin(), timers_.end(),
+                            [](const ArmedTimer& a, const ArmedTimer& b) {
+                                return a.deadline < b.deadline;
+                            })
+        ->deadline;
+}

@@ -1,0 +1,52 @@
+// The GUI thread's queue, with the classic retrieval rules: posted messages first in FIFO
+// order; then the quit request, a flag rather than an entry; then the tick of a timer whose
+// deadline has passed. A tick exists only while nothing else waits, so a timer has at most
+// one pending tick; its period restarts from the moment the tick is taken.
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "Clock.h"
+#include "Message.h"
+
+class TTimer;
+
+class MessageQueue {
+public:
+    struct Entry {
+        enum class Kind { Posted, Quit, Tick } kind;
+        Message posted;   // Kind::Posted
+        TTimer* timer;    // Kind::Tick
+    };
+
+    explicit MessageQueue(Clock& clock) : clock_(clock) {}
+
+    void post(const Message& message) { posted_.push_back(message); }
+    void postQuit() { quitRequested_ = true; }
+    bool hasPosted() const { return !posted_.empty(); }
+
+    // Arms `timer` with a fresh period from now, replacing any earlier arming.
+    void startTimer(TTimer* timer, Milliseconds interval);
+    // Disarms `timer`; a tick that was due is dropped.
+    void stopTimer(TTimer* timer);
+
+    std::optional<Entry> take();
+    // The earliest moment a timer falls due, if any is armed.
+    std::optional<SteadyTime> nextDeadline() const;
+
+    void discardPosted() { posted_.clear(); }
+
+private:
+    struct ArmedTimer {
+        TTimer* timer;
+        SteadyTime interval;
+        SteadyTime deadline;
+    };
+
+    Clock& clock_;
+    std::deque<Message> posted_;
+    bool quitRequested_ = false;
+    std::vector<ArmedTimer> timers_;
+};

@@ -1,0 +1,157 @@
+#include "SysUtils.h"
+
+#include <cctype>
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <langinfo.h>
+#include <locale.h>
+
+#include "TApplication.h"
+
+namespace {
+
+struct CivilDateTime {
+    int year, month, day, hour, minute, second;
+};
+
+std::int64_t floorDiv(std::int64_t a, std::int64_t b)
+{
+    return a / b - (a % b != 0 && (a < 0) != (b < 0));
+}
+
+// Days since 1970-01-01 to a proleptic Gregorian date.
+CivilDateTime toCivil(TDateTime dateTime)
+{
+    const std::int64_t seconds = floorDiv(dateTime.milliseconds, 1000);
+    const std::int64_t days = floorDiv(seconds, 86400);
+    const std::int64_t secondOfDay = seconds - days * 86400;
+
+    const std::int64_t z = days + 719468;
+    const std::int64_t era = floorDiv(z, 146097);
+    const std::int64_t dayOfEra = z - era * 146097;
+    const std::int64_t yearOfEra =
+        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const std::int64_t mp = (5 * dayOfYear + 2) / 153;
+    const std::int64_t day = dayOfYear - (153 * mp + 2) / 5 + 1;
+    const std::int64_t month = mp < 10 ? mp + 3 : mp - 9;
+    const std::int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+
+    return {static_cast<int>(year),
+            static_cast<int>(month),
+            static_cast<int>(day),
+            static_cast<int>(secondOfDay / 3600),
+            static_cast<int>(secondOfDay / 60 % 60),
+            static_cast<int>(secondOfDay % 60)};
+}
+
+void appendNumber(AnsiString& out, int value, int digits)
+{
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%0*d", digits, value);
+    out += buffer;
+}
+
+bool tokenAt(const AnsiString& format, std::size_t pos, const char* token)
+{
+    for (std::size_t i = 0; token[i] != '\0'; ++i) {
+        if (pos + i >= format.size() ||
+            std::toupper(static_cast<unsigned char>(format[pos + i])) != token[i])
+            return false;
+    }
+    return true;
+}
+
+char readTimeSeparator()
+{
+    const locale_t locale = newlocale(LC_TIME_MASK, "", static_cast<locale_t>(nullptr));
+    if (locale == static_cast<locale_t>(nullptr))
+        return ':';
+    const char separator = TimeSeparatorOf(nl_langinfo_l(T_FMT, locale));
+    freelocale(locale);
+    return separator;
+}
+
+} // namespace
+
+TFormatSettings FormatSettings{readTimeSeparator()};
+
+char TimeSeparatorOf(const char* timeFormat)
+{
+    const AnsiString format = timeFormat == nullptr ? "" : timeFormat;
+    for (const char* hour : {"%H", "%I", "%k", "%l"}) {
+        const std::size_t found = format.find(hour);
+        if (found == AnsiString::npos || found + 2 >= format.size())
+            continue;
+        const char separator = format[found + 2];
+        if (separator != '%' && !std::isalnum(static_cast<unsigned char>(separator)) &&
+            separator != ' ')
+            return separator;
+    }
+    return ':';
+}
+
+TDateTime Now()
+{
+    return Application->backend().clock().localNow();
+}
+
+AnsiString FormatDateTime(const AnsiString& format, TDateTime dateTime)
+{
+    const CivilDateTime civil = toCivil(dateTime);
+    AnsiString out;
+    std::size_t pos = 0;
+    while (pos < format.size()) {
+        const char c = format[pos];
+        if (tokenAt(format, pos, "YYYY")) {
+            appendNumber(out, civil.year, 4);
+            pos += 4;
+        } else if (tokenAt(format, pos, "MM")) {
+            appendNumber(out, civil.month, 2);
+            pos += 2;
+        } else if (tokenAt(format, pos, "DD")) {
+            appendNumber(out, civil.day, 2);
+            pos += 2;
+        } else if (tokenAt(format, pos, "HH")) {
+            appendNumber(out, civil.hour, 2);
+            pos += 2;
+        } else if (tokenAt(format, pos, "NN")) {
+            appendNumber(out, civil.minute, 2);
+            pos += 2;
+        } else if (tokenAt(format, pos, "SS")) {
+            appendNumber(out, civil.second, 2);
+            pos += 2;
+        } else if (c == ':') {
+            out += FormatSettings.TimeSeparator;
+            ++pos;
+        } else if (c == '"' || c == '\'') {
+            const std::size_t close = format.find(c, pos + 1);
+            const std::size_t end = close == AnsiString::npos ? format.size() : close;
+            out += format.substr(pos + 1, end - pos - 1);
+            pos = close == AnsiString::npos ? end : close + 1;
+        } else {
+            out += c;
+            ++pos;
+        }
+    }
+    return out;
+}
+
+int StrToIntDef(const AnsiString& text, int defaultValue)
+{
+    const char* first = text.data();
+    const char* last = first + text.size();
+    if (first != last && *first == '+')
+        ++first;
+    if (first == last || *first == '+')
+        return defaultValue;
+    int value = 0;
+    const auto [end, error] = std::from_chars(first, last, value);
+    return error == std::errc() && end == last ? value : defaultValue;
+}
+
+AnsiString IntToStr(int value)
+{
+    return std::to_string(value);
+}

@@ -1,0 +1,92 @@
+#include "TApplication.h"
+
+#include "TControl.h"
+#include "TForm.h"
+#include "TTimer.h"
+
+TApplication* Application = nullptr;
+
+TApplication::TApplication(Backend& backend)
+    : TComponent(nullptr), backend_(backend), queue_(backend.clock())
+{
+    Application = this;
+}
+
+TApplication::~TApplication()
+{
+    // The forms' timers and controls still talk to the queue and the backend.
+    DestroyComponents();
+    Application = nullptr;
+}
+
+void TApplication::AddForm(TForm* form)
+{
+    if (MainForm == nullptr)
+        MainForm.value_ = form;
+}
+
+void TApplication::Run()
+{
+    if (MainForm != nullptr)
+        MainForm.value_->Show();
+    do
+        HandleMessage();
+    while (!Terminated);
+}
+
+void TApplication::HandleMessage()
+{
+    if (!ProcessMessage())
+        backend_.waitUntil(queue_.nextDeadline());
+}
+
+void TApplication::ProcessMessages()
+{
+    while (ProcessMessage()) {
+    }
+}
+
+bool TApplication::ProcessMessage()
+{
+    if (!queue_.hasPosted())
+        backend_.poll();
+    const std::optional<MessageQueue::Entry> entry = queue_.take();
+    if (!entry)
+        return false;
+    switch (entry->kind) {
+    case MessageQueue::Entry::Kind::Quit:
+        Terminated.value_ = true;
+        break;
+    case MessageQueue::Entry::Kind::Posted:
+        try {
+            entry->posted.target->Dispatch(entry->posted);
+        } catch (...) {
+            HandleException(entry->posted.target);
+        }
+        break;
+    case MessageQueue::Entry::Kind::Tick:
+        try {
+            entry->timer->Tick();
+        } catch (...) {
+            HandleException(entry->timer);
+        }
+        break;
+    }
+    return true;
+}
+
+void TApplication::HandleException(TObject*)
+{
+    try {
+        throw;
+    } catch (const Exception& E) {
+        ShowException(E);
+    } catch (...) {
+        ShowException(EExternalException(ExternalExceptionMessage));
+    }
+}
+
+void TApplication::ShowException(const Exception& E)
+{
+    backend_.showErrorBox(Title, E.Message);
+}

@@ -1,0 +1,69 @@
+// A visible control: parent, bounds relative to the parent's client area, caption,
+// alignment and tab order. Its peer, created once it has a parent, mirrors this state;
+// the component is the truth.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "Backend.h"
+#include "Message.h"
+#include "Property.h"
+#include "TComponent.h"
+
+enum TAlign { alNone, alTop, alClient };
+
+class TControl : public TComponent {
+public:
+    explicit TControl(TComponent* AOwner);
+    ~TControl() override;
+
+private:
+    void SetLeft(int value) { SetBounds(value, Top, Width, Height); }
+    void SetTop(int value) { SetBounds(Left, value, Width, Height); }
+    void SetWidth(int value) { SetBounds(Left, Top, value, Height); }
+    void SetHeight(int value) { SetBounds(Left, Top, Width, value); }
+    void SetCaption(AnsiString value);
+    void SetAlign(TAlign value);
+    void SetVisible(bool value);
+
+public:
+    Property<TControl, int, &TControl::SetLeft> Left{this, 0};
+    Property<TControl, int, &TControl::SetTop> Top{this, 0};
+    Property<TControl, int, &TControl::SetWidth> Width{this, 0};
+    Property<TControl, int, &TControl::SetHeight> Height{this, 0};
+    Property<TControl, AnsiString, &TControl::SetCaption> Caption{this, {}};
+    Property<TControl, TAlign, &TControl::SetAlign> Align{this, alNone};
+    Property<TControl, bool, &TControl::SetVisible> Visible{this, true};
+    int TabOrder = 0;
+    bool TabStop = false;  // set by the classes that take focus
+
+    TControl* Parent() const { return parent_; }
+    void SetParent(TControl* parent);
+    const std::vector<TControl*>& Controls() const { return controls_; }
+
+    void SetBounds(int left, int top, int width, int height);
+    virtual int ClientWidth() const { return Width; }
+    virtual int ClientHeight() const { return Height; }
+
+    // Handles a message taken from the queue and addressed to this control.
+    virtual void Dispatch(const Message& message);
+
+    // The tab stops below this control in tab order, depth first.
+    std::vector<TControl*> TabList() const;
+
+    Peer* peer() const { return peer_.get(); }
+
+    bool ReadProperty(const AnsiString& name, const FormValue& value) override;
+
+protected:
+    void CreatePeer();
+    void Changed(Aspect aspect);
+    // Lays out the children aligned alTop, then the one aligned alClient.
+    void AlignControls();
+
+private:
+    TControl* parent_ = nullptr;
+    std::vector<TControl*> controls_;
+    std::unique_ptr<Peer> peer_;
+};

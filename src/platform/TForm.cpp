@@ -1,0 +1,66 @@
+#include "TForm.h"
+
+#include "FormReader.h"
+#include "FormValue.h"
+#include "TApplication.h"
+
+TForm::TForm(TComponent* AOwner, const Published& published) : TControl(AOwner)
+{
+    Visible = false;
+    CreatePeer();
+    ReadForm(*this, published);
+    const std::vector<TControl*> tabs = TabList();
+    if (!tabs.empty()) {
+        activeControl_ = tabs.front();
+        Changed(Aspect::Focus);
+    }
+}
+
+void TForm::Close()
+{
+    if (this == Application->MainForm)
+        Application->Terminate();
+    else
+        Visible = false;
+}
+
+void TForm::Dispatch(const Message& message)
+{
+    switch (message.kind) {
+    case MessageKind::Close:
+        Close();
+        break;
+    case MessageKind::Resize:
+        SetBounds(Left, Top, message.width + FrameWidth, message.height + FrameHeight);
+        break;
+    default:
+        break;
+    }
+}
+
+bool TForm::ReadProperty(const AnsiString& name, const FormValue& value)
+{
+    if (name == "Color")
+        Color = value.asIdentifier();
+    else if (name == "Font.Name")
+        Font.Name = value.asString();
+    else if (name == "Font.Height")
+        Font.Height = value.asInt();
+    else if (name == "Font.Color")
+        Font.Color = value.asIdentifier();
+    else if (name == "Font.Charset")
+        Font.Charset = value.asIdentifier();
+    else if (name == "Font.Style") {
+        if (value.kind != FormValue::Kind::Set || !value.items.empty())
+            throw EReadError("only an empty font style is supported");
+    } else if (name == "PixelsPerInch")
+        PixelsPerInch = value.asInt();
+    else if (name == "TextHeight")
+        TextHeight = value.asInt();
+    else if (name == "OldCreateOrder") {
+        if (value.asBool())
+            throw EReadError("OldCreateOrder True is not supported");
+    } else
+        return TControl::ReadProperty(name, value);
+    return true;
+}

@@ -1,0 +1,20 @@
+// A single-selection, unsorted list of lines with a vertical scroll bar. New lines go to
+// the end; adding one neither scrolls nor touches the selection.
+#pragma once
+
+#include "TControl.h"
+#include "TStrings.h"
+
+class TListBox : public TControl {
+public:
+    explicit TListBox(TComponent* AOwner);
+
+private:
+    TStrings lines_;
+
+public:
+    TStrings* const Items = &lines_;
+    int ItemHeight = 13;
+
+    bool ReadProperty(const AnsiString& name, const FormValue& value) override;
+};

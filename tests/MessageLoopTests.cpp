@@ -1,0 +1,276 @@
+// The message loop's rules: what is taken from the queue in which order, what the pump and
+// the main loop do with the quit request, and how the guard reports failures.
+#include <new>
+#include <string>
+#include <vector>
+
+#include "HeadlessFixture.h"
+#include "TButton.h"
+#include "TTimer.h"
+
+namespace {
+
+class MessageLoop : public HeadlessFixture {
+protected:
+    std::vector<std::string> trace;
+
+    TButton* button(const std::string& name)
+    {
+        auto* b = new TButton(&application);
+        b->OnClick = [this, name](TObject*) { trace.push_back(name); };
+        return b;
+    }
+
+    TTimer* timer(const std::string& name, unsigned interval)
+    {
+        auto* t = new TTimer(&application);
+        t->Interval = interval;
+        t->OnTimer = [this, name](TObject*) {
+            trace.push_back(name + (application.Terminated ? " (terminated)" : ""));
+        };
+        return t;
+    }
+
+    void post(TButton* b) { application.queue().post({MessageKind::Click, b}); }
+};
+
+TEST_F(MessageLoop, PostedMessagesComeFirstInOrderThenQuitThenDueTicks)
+{
+    TTimer* t = timer("tick", 100);
+    backend.virtualClock().advance(100ms);
+    application.Terminate();
+    post(button("first"));
+    post(button("second"));
+
+    application.ProcessMessages();
+
+    EXPECT_EQ(trace, (std::vector<std::string>{"first", "second", "tick (terminated)"}));
+    EXPECT_TRUE(application.Terminated);
+    t->Enabled = false;
+}
+
+TEST_F(MessageLoop, TicksOfOneTimerCoalesceAndThePeriodRestartsWhenTheTickIsTaken)
+{
+    timer("tick", 100);
+    backend.virtualClock().advance(550ms);  // five periods overdue
+    application.ProcessMessages();
+    EXPECT_EQ(trace.size(), 1u);
+
+    backend.virtualClock().advance(99ms);  // 649 ms: the next is due at 650, not 600
+    application.ProcessMessages();
+    EXPECT_EQ(trace.size(), 1u);
+    backend.virtualClock().advance(1ms);
+    application.ProcessMessages();
+    EXPECT_EQ(trace.size(), 2u);
+}
+
+TEST_F(MessageLoop, DueTimersTickEarliestDeadlineFirstAndDisablingDropsAPendingTick)
+{
+    timer("slow", 300);
+    timer("fast", 100);
+    TTimer* dropped = timer("dropped", 50);
+    backend.virtualClock().advance(300ms);
+    dropped->Enabled = false;
+
+    application.ProcessMessages();
+
+    EXPECT_EQ(trace, (std::vector<std::string>{"fast", "slow"}));
+}
+
+TEST_F(MessageLoop, TimerSettingsArmOnlyWhenEnabledWithIntervalAndHandler)
+{
+    struct Case {
+        const char* name;
+        bool enabled;
+        unsigned interval;
+        bool handler;
+        bool ticks;
+    };
+    const Case cases[] = {
+        {"enabled with interval and handler", true, 100, true, true},
+        {"disabled", false, 100, true, false},
+        {"zero interval", true, 0, true, false},
+        {"no handler", true, 100, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        trace.clear();
+        TTimer* t = timer("tick", 100);
+        t->Enabled = c.enabled;
+        t->Interval = c.interval;
+        if (!c.handler)
+            t->OnTimer = nullptr;
+        backend.virtualClock().advance(100ms);
+        application.ProcessMessages();
+        EXPECT_EQ(!trace.empty(), c.ticks);
+        delete t;
+    }
+}
+
+TEST_F(MessageLoop, SettingAValueItHasKeepsThePeriodAndAChangeRestartsIt)
+{
+    TTimer* t = timer("tick", 100);
+    backend.virtualClock().advance(60ms);
+    t->Enabled = true;   // unchanged: still due at 100
+    t->Interval = 100;   // unchanged
+    backend.virtualClock().advance(40ms);
+    application.ProcessMessages();
+    EXPECT_EQ(trace.size(), 1u);
+
+    backend.virtualClock().advance(60ms);  // 160: next due at 200
+    t->Interval = 120;                     // changed: due at 280
+    backend.virtualClock().advance(119ms);
+    application.ProcessMessages();
+    EXPECT_EQ(trace.size(), 1u);
+    backend.virtualClock().advance(1ms);
+    application.ProcessMessages();
+    EXPECT_EQ(trace.size(), 2u);
+}
+
+TEST_F(MessageLoop, DestroyingATimerStopsIt)
+{
+    TTimer* t = timer("tick", 100);
+    backend.virtualClock().advance(100ms);
+    delete t;
+    application.ProcessMessages();
+    EXPECT_TRUE(trace.empty());
+}
+
+TEST_F(MessageLoop, ProcessMessagesOnAnEmptyQueueReturnsAtOnceAndOnQuitOnlySetsTerminated)
+{
+    application.ProcessMessages();
+    EXPECT_EQ(backend.polls, 1);
+    EXPECT_FALSE(application.Terminated);
+
+    application.Terminate();
+    application.Terminate();  // a second request changes nothing
+    application.ProcessMessages();
+    EXPECT_TRUE(application.Terminated);
+    EXPECT_EQ(now(), 0ns);  // never waited
+}
+
+TEST_F(MessageLoop, ATimersHandlerIsEnteredAgainWhileSuspendedInAPumpCall)
+{
+    int depth = 0;
+    int deepest = 0;
+    auto* t = new TTimer(&application);
+    t->Interval = 100;
+    t->OnTimer = [&](TObject*) {
+        ++depth;
+        deepest = std::max(deepest, depth);
+        if (depth < 3) {
+            backend.virtualClock().advance(100ms);
+            application.ProcessMessages();
+        }
+        --depth;
+    };
+    backend.virtualClock().advance(100ms);
+    application.ProcessMessages();
+    EXPECT_EQ(deepest, 3);
+}
+
+TEST_F(MessageLoop, TheGuardReportsAFailureAbandonsTheHandlerAndGoesOn)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> fail;
+        const char* reported;
+    };
+    const Case cases[] = {
+        {"an Exception", [] { throw EWriteError("Stream write error"); }, "Stream write error"},
+        {"another kind of exception", [] { throw std::bad_alloc(); },
+         TApplication::ExternalExceptionMessage},
+    };
+    application.Title = "Vantrel Problem";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        trace.clear();
+        backend.errorBoxes.clear();
+        auto* failing = new TButton(&application);
+        failing->OnClick = [&](TObject*) {
+            trace.push_back("before");
+            c.fail();
+            trace.push_back("after");
+        };
+        post(failing);
+        post(button("next"));
+        application.ProcessMessages();
+        EXPECT_EQ(trace, (std::vector<std::string>{"before", "next"}));
+        EXPECT_EQ(backend.errorBoxes,
+                  (std::vector<HeadlessBackend::ErrorBox>{{"Vantrel Problem", c.reported}}));
+    }
+}
+
+TEST_F(MessageLoop, ATimerKeepsTickingAfterItsHandlerFailed)
+{
+    auto* t = new TTimer(&application);
+    t->Interval = 100;
+    t->OnTimer = [](TObject*) { throw Exception("tick failed"); };
+    backend.virtualClock().advance(100ms);
+    application.ProcessMessages();
+    backend.virtualClock().advance(100ms);
+    application.ProcessMessages();
+    EXPECT_EQ(backend.errorBoxes.size(), 2u);
+}
+
+TEST_F(MessageLoop, RunEndsOnlyWhenTheOutermostHandlerHasReturned)
+{
+    // The outer handler requests termination, then keeps pumping for a while: the quit
+    // request is taken inside its pump call, ticks go on, and Run returns after it.
+    auto* outer = new TButton(&application);
+    bool terminatedInside = false;
+    outer->OnClick = [&](TObject*) {
+        application.Terminate();
+        for (int i = 0; i < 5; ++i) {
+            backend.virtualClock().advance(100ms);
+            application.ProcessMessages();
+        }
+        terminatedInside = application.Terminated;
+        trace.push_back("outer returns");
+    };
+    timer("tick", 100);
+    backend.click(1000ms, outer);
+
+    application.Run();
+
+    EXPECT_TRUE(terminatedInside);
+    ASSERT_GE(trace.size(), 6u);
+    EXPECT_EQ(trace.back(), "outer returns");
+    EXPECT_EQ(trace[trace.size() - 2], "tick (terminated)");
+    EXPECT_EQ(now(), 1500ms);
+}
+
+TEST_F(MessageLoop, RunWaitsForTheNextDeadlineAndTestsTerminatedAfterEachMessage)
+{
+    auto* stop = new TButton(&application);
+    stop->OnClick = [&](TObject*) { application.Terminate(); };
+    timer("tick", 100);
+    backend.click(250ms, stop);
+
+    application.Run();
+
+    EXPECT_EQ(trace, (std::vector<std::string>{"tick", "tick"}));
+    EXPECT_EQ(now(), 250ms);
+}
+
+TEST_F(MessageLoop, AHandlerRunsOnlyWhenItsMessageIsTakenNotWhenInputArrives)
+{
+    // Input scripted during an unpumped handler waits in the queue until that handler
+    // has returned.
+    auto* busy = new TButton(&application);
+    busy->OnClick = [&](TObject*) {
+        backend.virtualClock().advance(500ms);  // computes without pumping
+        trace.push_back("busy done");
+    };
+    backend.click(0ms, busy);
+    backend.at(100ms, [&] { post(button("waiting")); });
+    auto* stop = new TButton(&application);
+    stop->OnClick = [&](TObject*) { application.Terminate(); };
+    backend.click(600ms, stop);
+
+    application.Run();
+
+    EXPECT_EQ(trace, (std::vector<std::string>{"busy done", "waiting"}));
+}
+
+} // namespace
