@@ -52,11 +52,11 @@ TEST_F(MessageLoop, PostedMessagesComeFirstInOrderThenQuitThenDueTicks)
 TEST_F(MessageLoop, TicksOfOneTimerCoalesceAndThePeriodRestartsWhenTheTickIsTaken)
 {
     timer("tick", 100);
-    backend.virtualClock().advance(550ms);  // five periods overdue
+    backend.virtualClock().advance(550ms); // five periods overdue
     application.ProcessMessages();
     EXPECT_EQ(trace.size(), 1u);
 
-    backend.virtualClock().advance(99ms);  // 649 ms: the next is due at 650, not 600
+    backend.virtualClock().advance(99ms); // 649 ms: the next is due at 650, not 600
     application.ProcessMessages();
     EXPECT_EQ(trace.size(), 1u);
     backend.virtualClock().advance(1ms);
@@ -111,14 +111,14 @@ TEST_F(MessageLoop, SettingAValueItHasKeepsThePeriodAndAChangeRestartsIt)
 {
     TTimer* t = timer("tick", 100);
     backend.virtualClock().advance(60ms);
-    t->Enabled = true;   // unchanged: still due at 100
-    t->Interval = 100;   // unchanged
+    t->Enabled = true; // unchanged: still due at 100
+    t->Interval = 100; // unchanged
     backend.virtualClock().advance(40ms);
     application.ProcessMessages();
     EXPECT_EQ(trace.size(), 1u);
 
-    backend.virtualClock().advance(60ms);  // 160: next due at 200
-    t->Interval = 120;                     // changed: due at 280
+    backend.virtualClock().advance(60ms); // 160: next due at 200
+    t->Interval = 120;                    // changed: due at 280
     backend.virtualClock().advance(119ms);
     application.ProcessMessages();
     EXPECT_EQ(trace.size(), 1u);
@@ -143,10 +143,10 @@ TEST_F(MessageLoop, ProcessMessagesOnAnEmptyQueueReturnsAtOnceAndOnQuitOnlySetsT
     EXPECT_FALSE(application.Terminated);
 
     application.Terminate();
-    application.Terminate();  // a second request changes nothing
+    application.Terminate(); // a second request changes nothing
     application.ProcessMessages();
     EXPECT_TRUE(application.Terminated);
-    EXPECT_EQ(now(), 0ns);  // never waited
+    EXPECT_EQ(now(), 0ns); // never waited
 }
 
 TEST_F(MessageLoop, ATimersHandlerIsEnteredAgainWhileSuspendedInAPumpCall)
@@ -259,7 +259,7 @@ TEST_F(MessageLoop, AHandlerRunsOnlyWhenItsMessageIsTakenNotWhenInputArrives)
     // has returned.
     auto* busy = new TButton(&application);
     busy->OnClick = [&](TObject*) {
-        backend.virtualClock().advance(500ms);  // computes without pumping
+        backend.virtualClock().advance(500ms); // computes without pumping
         trace.push_back("busy done");
     };
     backend.click(0ms, busy);

@@ -8,9 +8,16 @@
 #include "TControl.h"
 #include "TForm.h"
 
+void HeadlessPeer::changed(Aspect aspect)
+{
+    changes.push_back(aspect);
+    if (backend_.onChanged)
+        backend_.onChanged(control, aspect);
+}
+
 std::unique_ptr<Peer> HeadlessBackend::createPeer(TControl& control)
 {
-    return std::make_unique<HeadlessPeer>(control);
+    return std::make_unique<HeadlessPeer>(*this, control);
 }
 
 void HeadlessBackend::deliverDueInput()
@@ -27,9 +34,9 @@ void HeadlessBackend::poll()
     ++polls;
     if (clock_.steadyNow() > limit)
         neverEnds("the virtual clock passed the scenario's limit inside a message pump");
-    deliverDueInput();
     if (onPoll)
         onPoll();
+    deliverDueInput();
 }
 
 void HeadlessBackend::waitUntil(std::optional<SteadyTime> deadline)

@@ -16,13 +16,20 @@ class TControl;
 class TCheckBox;
 class TForm;
 
+class HeadlessBackend;
+
 class HeadlessPeer final : public Peer {
 public:
-    explicit HeadlessPeer(TControl& control) : control(control) {}
-    void changed(Aspect aspect) override { changes.push_back(aspect); }
+    HeadlessPeer(HeadlessBackend& backend, TControl& control) : control(control), backend_(backend)
+    {
+    }
+    void changed(Aspect aspect) override;
 
     TControl& control;
     std::vector<Aspect> changes;
+
+private:
+    HeadlessBackend& backend_;
 };
 
 class HeadlessBackend final : public Backend {
@@ -53,9 +60,12 @@ public:
     void toggle(Milliseconds at, TCheckBox* checkBox, bool checked);
     void closeBox(Milliseconds at, TForm* form);
 
-    // Runs at every poll, after scripted input; lets a scenario make time pass inside
-    // handlers that pump messages.
+    // Runs at every poll, before the scripted input that has fallen due is delivered; lets a
+    // scenario make time pass inside handlers that pump messages.
     std::function<void()> onPoll;
+
+    // Runs whenever a peer is told of a change, after the peer has recorded it.
+    std::function<void(TControl&, Aspect)> onChanged;
 
     // A run whose clock passes this point is stopped as one that never ends.
     SteadyTime limit = std::chrono::hours(1);

@@ -15,6 +15,11 @@ void RegisterFormResource(const char* className, const char* text)
     resources()[className] = text;
 }
 
+void UnregisterFormResource(const char* className)
+{
+    resources().erase(className);
+}
+
 const AnsiString* FindFormResource(const AnsiString& className)
 {
     const auto found = resources().find(className);

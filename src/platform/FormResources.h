@@ -6,5 +6,8 @@
 // Registers `text` as the description of `className`; called from generated code at start.
 void RegisterFormResource(const char* className, const char* text);
 
+// Removes the description of `className`; a form of that class can then not be created.
+void UnregisterFormResource(const char* className);
+
 // The registered description of `className`, or null.
 const AnsiString* FindFormResource(const AnsiString& className);

@@ -12,7 +12,7 @@ int WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
         Application->Run();
     } catch (Exception& exception) {
         Application->ShowException(exception);
-        return 1;  // a start-up that failed is not reported as success
+        return 1; // a start-up that failed is not reported as success
     }
     return 0;
 }

@@ -90,8 +90,7 @@ void TForm1::Function2(TObject* Sender)
 
 void TForm1::Button1Click(TObject*)
 {
-    ListBox1->Items->Add(FormatDateTime("HH:NN:SS ", Now()) +
-                         "Test Started ------------ Timer ON");
+    ListBox1->Items->Add(FormatDateTime("HH:NN:SS ", Now()) + "Test Started ------------ Timer ON");
     Timer1->Enabled = true;
     Timer2->Enabled = true;
     Function1Busy = false;

@@ -12,7 +12,7 @@
 #include "TTimer.h"
 
 class TForm1 : public TForm {
-public:  // published: bound by name to the form description
+public: // published: bound by name to the form description
     // Filled in by the form description before the constructor body runs, so they carry no
     // initializer of their own.
     TTimer* Timer1;

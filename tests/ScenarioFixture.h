@@ -1,0 +1,126 @@
+// The whole window on the headless backend and the virtual clock, with every log line
+// recorded together with the moment it was appended. A scenario chooses how much virtual
+// time a message pump call inside a handler and one computation's unpumped work take, so
+// ticks fall due where the scenario wants them and every trace is exact.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "HeadlessBackend.h"
+#include "LargeBuffer.h"
+#include "SysUtils.h"
+#include "TApplication.h"
+#include "VantrelUnit.h"
+
+using namespace std::chrono_literals;
+
+class Scenario {
+public:
+    struct Line {
+        Milliseconds at;
+        std::string text; // without the time stamp
+        bool operator==(const Line&) const = default;
+        friend void PrintTo(const Line& line, std::ostream* out)
+        {
+            *out << "\n    " << line.at.count() << " ms: " << line.text;
+        }
+    };
+
+    HeadlessBackend backend;
+    TApplication application{backend};
+    // Virtual time that passes at each poll for input made inside a handler: a pump call
+    // polls once, and once more after every message it has taken.
+    Milliseconds pumpStep{0};
+    Milliseconds computeTime{0}; // per computation, besides its pump calls
+    std::vector<Line> lines;
+
+    Scenario()
+    {
+        Application->Title = "Vantrel Problem";
+        Application->CreateForm(Form1);
+        for (TButton* button :
+             {Form1->Button1, Form1->Button2, Form1->Button3, Form1->Button4, Form1->Button5})
+            button->OnClick = counted(button->OnClick);
+        for (TTimer* timer : {Form1->Timer1, Form1->Timer2})
+            timer->OnTimer = counted(timer->OnTimer.get());
+        backend.onChanged = [this](TControl& control, Aspect aspect) {
+            if (&control == Form1->ListBox1 && aspect == Aspect::Items)
+                record(Form1->ListBox1->Items->Count() - 1);
+        };
+        backend.onPoll = [this] {
+            if (handlerDepth_ > 0)
+                backend.virtualClock().advance(pumpStep);
+        };
+        LargeBuffer::OnRelease = [this](const LargeBuffer&) {
+            backend.virtualClock().advance(computeTime);
+        };
+    }
+
+    ~Scenario()
+    {
+        LargeBuffer::OnRelease = nullptr;
+        LargeBuffer::AvailableMemory = LargeBuffer::SystemAvailableMemory;
+    }
+
+    Milliseconds now()
+    {
+        return std::chrono::duration_cast<Milliseconds>(backend.virtualClock().steadyNow());
+    }
+
+    // Ends the scenario at `at` as an outside quit request would: no log line.
+    void stopAt(Milliseconds at)
+    {
+        backend.at(at, [] { Application->Terminate(); });
+    }
+
+    static std::vector<std::string> trace1(const std::string& timer)
+    {
+        return {timer + " Entered", timer + " try to use Function1...",
+                timer + " start using Function1...", timer + " finished Function1..."};
+    }
+
+    // `texts`, all appended at `moment`.
+    static std::vector<Line> at(Milliseconds moment, const std::vector<std::string>& texts)
+    {
+        std::vector<Line> result;
+        for (const std::string& text : texts)
+            result.push_back({moment, text});
+        return result;
+    }
+
+    static std::vector<Line> concat(std::initializer_list<std::vector<Line>> parts)
+    {
+        std::vector<Line> result;
+        for (const auto& part : parts)
+            result.insert(result.end(), part.begin(), part.end());
+        return result;
+    }
+
+private:
+    void record(int index)
+    {
+        const std::string& line = (*Form1->ListBox1->Items)[index];
+        const std::string stamp = FormatDateTime("HH:NN:SS ", Now());
+        EXPECT_EQ(line.substr(0, stamp.size()), stamp) << "stamped at another moment: " << line;
+        lines.push_back({now(), line.substr(stamp.size())});
+    }
+
+    // Counts the handlers on the stack, so that only pump calls made inside one take time.
+    TNotifyEvent counted(TNotifyEvent handler)
+    {
+        return [this, handler](TObject* Sender) {
+            struct Depth {
+                int& depth;
+                explicit Depth(int& d) : depth(d) { ++depth; }
+                ~Depth() { --depth; }
+            } depth(handlerDepth_);
+            handler(Sender);
+        };
+    }
+
+    int handlerDepth_ = 0;
+};

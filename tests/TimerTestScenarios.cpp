@@ -1,0 +1,332 @@
+// The timer test end to end on the virtual clock: each scenario scripts clicks and check
+// box changes, and its whole log is compared line by line with the moment of each line.
+#include "ScenarioFixture.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+using Line = Scenario::Line;
+
+const std::string On = "Test Started ------------ Timer ON";
+const std::string Off = "Test Finished ----------- Timer OFF";
+
+const Lines Trace1 = Scenario::trace1("Timer1");
+const Lines Trace1Try = {Trace1[0], Trace1[1]};
+const Lines Trace1Start = {Trace1[0], Trace1[1], Trace1[2]};
+
+TEST(TimerTest, UndisturbedTicksWriteTracesOneAndTwoOnFreshPeriods)
+{
+    Scenario s;
+    s.computeTime = 50ms;
+    s.backend.click(800ms, Form1->Button1);
+    s.backend.click(4500ms, Form1->Button2);
+    s.stopAt(5000ms);
+
+    Application->Run();
+
+    // Both test timers start a fresh period at the click. At 3800 ms both fall due; Timer1
+    // is taken first and Timer2's tick waits until that run has returned.
+    const Lines t2Start = {"Timer2 try to use Function1...", "Timer2 start using Function1..."};
+    EXPECT_EQ(
+        s.lines,
+        Scenario::concat({
+            Scenario::at(800ms, {On}),
+            Scenario::at(1800ms, Trace1Start),
+            Scenario::at(1850ms, {Trace1[3]}),
+            Scenario::at(2800ms, Trace1Start),
+            Scenario::at(2850ms, {Trace1[3]}),
+            Scenario::at(3800ms, Trace1Start),
+            Scenario::at(3850ms, {Trace1[3], "Timer2 Entered", "Timer2 try to use Function2...",
+                                  "Timer2 start using Function2..."}),
+            Scenario::at(3850ms, t2Start),
+            Scenario::at(3900ms, {"Timer2 finished Function1..."}),
+            Scenario::at(3900ms, t2Start),
+            Scenario::at(3950ms, {"Timer2 finished Function1..."}),
+            Scenario::at(3950ms, t2Start),
+            Scenario::at(4000ms, {"Timer2 finished Function1...", "Timer2 finished Function2..."}),
+            Scenario::at(4500ms, {Off}),
+        }));
+}
+
+TEST(TimerTest, TheButtonsSwitchTheTimersWithoutTouchingRunningPeriods)
+{
+    struct Click {
+        Milliseconds at;
+        TButton* TForm1::*button;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Click> clicks;
+        std::vector<Line> expected;
+    };
+    const Case cases[] = {
+        {"Timer ON while on keeps the period",
+         {{0ms, &TForm1::Button1}, {1500ms, &TForm1::Button1}},
+         Scenario::concat({Scenario::at(0ms, {On}), Scenario::at(1000ms, Trace1),
+                           Scenario::at(1500ms, {On}), Scenario::at(2000ms, Trace1)})},
+        {"Timer OFF stops both timers, then writes its line",
+         {{0ms, &TForm1::Button1}, {2500ms, &TForm1::Button2}},
+         Scenario::concat({Scenario::at(0ms, {On}), Scenario::at(1000ms, Trace1),
+                           Scenario::at(2000ms, Trace1), Scenario::at(2500ms, {Off})})},
+        {"Timer OFF while off writes only its line",
+         {{500ms, &TForm1::Button2}},
+         Scenario::at(500ms, {Off})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scenario s;
+        for (const Click& click : c.clicks)
+            s.backend.click(click.at, Form1->*click.button);
+        s.stopAt(2900ms);
+        Application->Run();
+        EXPECT_EQ(s.lines, c.expected);
+    }
+}
+
+TEST(TimerTest, APumpedComputationMakesSixtyFourPumpCallsTheFirstRightAfterItsStartLine)
+{
+    struct Case {
+        const char* name;
+        int uncheckAtPumpCall; // 0: never
+        int expectedPumpCalls;
+    };
+    const Case cases[] = {
+        {"checked throughout", 0, 64},
+        {"unchecked during the tenth pump call", 10, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scenario s;
+        Form1->CheckBox1->Checked = true;
+        Lines events;
+        s.backend.onChanged = [&](TControl& control, Aspect aspect) {
+            if (&control == Form1->ListBox1 && aspect == Aspect::Items)
+                events.push_back(
+                    (*Form1->ListBox1->Items)[Form1->ListBox1->Items->Count() - 1].substr(9));
+        };
+        int pumpCalls = 0;
+        s.backend.onPoll = [&] {
+            events.push_back("pump");
+            if (++pumpCalls == c.uncheckAtPumpCall)
+                Form1->CheckBox1->Checked = false;
+        };
+
+        Form1->Timer1Timer(Form1->Timer1);
+
+        Lines expected = Trace1Start;
+        expected.insert(expected.end(), static_cast<std::size_t>(c.expectedPumpCalls), "pump");
+        expected.push_back(Trace1[3]);
+        EXPECT_EQ(events, expected);
+    }
+}
+
+TEST(TimerTest, WithoutPumpingEveryTryLineIsFollowedByItsStartLine)
+{
+    Scenario s;
+    s.computeTime = 700ms; // ticks fall due during every computation
+    s.backend.click(0ms, Form1->Button1);
+    s.backend.click(9000ms, Form1->Button2);
+    s.stopAt(9500ms);
+
+    Application->Run();
+
+    int tryLines = 0;
+    for (std::size_t i = 0; i < s.lines.size(); ++i) {
+        if (s.lines[i].text.find(" try to use Function1...") == std::string::npos)
+            continue;
+        ++tryLines;
+        ASSERT_LT(i + 1, s.lines.size());
+        EXPECT_EQ(s.lines[i + 1].text.substr(0, 6) + " start using Function1...",
+                  s.lines[i + 1].text);
+        EXPECT_EQ(s.lines[i].text.substr(0, 6), s.lines[i + 1].text.substr(0, 6));
+    }
+    EXPECT_GE(tryLines, 9);
+}
+
+} // namespace
+
+namespace {
+
+// CheckBox1 on, "Timer ON" at 0: the run started at 1000 ms computes with pump calls that
+// take 20 ms each, so the next Timer1 tick lands in one of them and waits for the flag that
+// the run below holds: a standstill.
+class Standstill : public ::testing::Test {
+protected:
+    Scenario s;
+
+    void SetUp() override
+    {
+        s.pumpStep = 20ms;
+        s.backend.toggle(0ms, Form1->CheckBox1, true);
+        s.backend.click(0ms, Form1->Button1);
+    }
+
+    // Breaks the standstill with CheckBox1 off, so the runs finish without pumping.
+    void timerOnAt(Milliseconds at)
+    {
+        s.backend.toggle(at, Form1->CheckBox1, false);
+        s.backend.click(at, Form1->Button1);
+    }
+};
+
+TEST_F(Standstill, TheWaitingRunWritesNothingMoreWhileTheHeartbeatGoesOnUntilTimerOn)
+{
+    s.backend.click(2500ms, Form1->Button2);
+    AnsiString heartbeatAt2500;
+    AnsiString heartbeatAt3900;
+    s.backend.at(2500ms, [&] { heartbeatAt2500 = Form1->Label1->Caption; });
+    s.backend.at(3900ms, [&] { heartbeatAt3900 = Form1->Label1->Caption; });
+    timerOnAt(4000ms);
+    s.stopAt(5500ms);
+
+    Application->Run();
+
+    // Timer ON: the topmost waiting run takes the flag first; the interrupted run below
+    // finishes only after it.
+    EXPECT_EQ(s.lines, Scenario::concat({
+                           Scenario::at(0ms, {On}),
+                           Scenario::at(1000ms, Trace1Start),
+                           Scenario::at(2020ms, Trace1Try),
+                           Scenario::at(2500ms, {Off}),
+                           Scenario::at(4000ms, {On}),
+                           Scenario::at(4040ms, {Trace1[2], Trace1[3]}),
+                           Scenario::at(4060ms, {Trace1[3]}),
+                           Scenario::at(5000ms, Trace1),
+                       }));
+    EXPECT_EQ(StrToIntDef(heartbeatAt3900, 0) - StrToIntDef(heartbeatAt2500, 0), 14);
+}
+
+TEST_F(Standstill, EveryFurtherTickStacksAnotherWaitingRunThatFinishesBeforeThoseBelow)
+{
+    // At 3000 ms Timer2 falls due in the waiting run's pump call: its run takes its own flag,
+    // then waits inside its first call of Function1. Timer1's next tick lands in that wait
+    // and stacks one more waiting run on top.
+    s.backend.click(3100ms, Form1->Button2);
+    timerOnAt(4000ms);
+    s.stopAt(4500ms);
+
+    Application->Run();
+
+    const Lines function1 = {"Timer2 try to use Function1...", "Timer2 start using Function1...",
+                             "Timer2 finished Function1..."};
+    EXPECT_EQ(s.lines, Scenario::concat({
+                           Scenario::at(0ms, {On}), Scenario::at(1000ms, Trace1Start),
+                           Scenario::at(2020ms, Trace1Try),
+                           Scenario::at(3020ms, {"Timer2 Entered", "Timer2 try to use Function2...",
+                                                 "Timer2 start using Function2...", function1[0]}),
+                           Scenario::at(3040ms, Trace1Try), Scenario::at(3100ms, {Off}),
+                           Scenario::at(4000ms, {On}),
+                           Scenario::at(4040ms, {Trace1[2], Trace1[3]}), // the 3040 ms run
+                           Scenario::at(4060ms, {function1[1], function1[2]}),
+                           Scenario::at(4060ms, function1), Scenario::at(4060ms, function1),
+                           Scenario::at(4060ms, {"Timer2 finished Function2..."}),
+                           Scenario::at(4080ms, {Trace1[2], Trace1[3]}), // the 2020 ms run
+                           Scenario::at(4100ms, {Trace1[3]}),            // the 1000 ms run
+                       }));
+}
+
+} // namespace
+
+namespace {
+
+TEST(TimerTest, AFailedAllocationLeavesTheFlagTakenAndCheckBox2SleepsTenMillisecondsPerWait)
+{
+    Scenario s;
+    LargeBuffer::AvailableMemory = [] { return std::uint64_t{0}; };
+    s.backend.toggle(0ms, Form1->CheckBox2, true);
+    s.backend.click(0ms, Form1->Button1);
+    s.backend.click(2100ms, Form1->Button2);
+    std::vector<Milliseconds> pollTimes;
+    s.backend.onPoll = [&] {
+        if (s.now() > 2500ms && s.now() < 3500ms)
+            pollTimes.push_back(s.now());
+    };
+    s.backend.at(3900ms, [] { LargeBuffer::AvailableMemory = LargeBuffer::SystemAvailableMemory; });
+    s.backend.click(4000ms, Form1->Button1);
+    s.stopAt(5100ms);
+
+    Application->Run();
+
+    // The failed run's start line stands alone; the next run waits until Timer ON, then
+    // resumes after its wait loop's sleep.
+    EXPECT_EQ(s.lines, Scenario::concat({
+                           Scenario::at(0ms, {On}),
+                           Scenario::at(1000ms, Trace1Start),
+                           Scenario::at(2000ms, Trace1Try),
+                           Scenario::at(2100ms, {Off}),
+                           Scenario::at(4000ms, {On}),
+                           Scenario::at(4010ms, {Trace1[2], Trace1[3]}),
+                           Scenario::at(5000ms, Trace1),
+                       }));
+    EXPECT_EQ(s.backend.errorBoxes,
+              (std::vector<HeadlessBackend::ErrorBox>{
+                  {"Vantrel Problem", TApplication::ExternalExceptionMessage}}));
+    // Waiting, time passes only by the 10 ms sleeps: a pump call at every 10 ms step.
+    ASSERT_FALSE(pollTimes.empty());
+    EXPECT_EQ(pollTimes.front(), 2510ms);
+    EXPECT_EQ(pollTimes.back(), 3490ms);
+    for (std::size_t i = 1; i < pollTimes.size(); ++i) {
+        const Milliseconds step = pollTimes[i] - pollTimes[i - 1];
+        EXPECT_TRUE(step == 0ms || step == 10ms) << "at " << pollTimes[i].count() << " ms";
+    }
+}
+
+TEST(TimerTest, AFailedAllocationInsideFunction2LeavesBothFlagsTaken)
+{
+    Scenario s;
+    LargeBuffer::AvailableMemory = [] { return std::uint64_t{0}; };
+    Form1->CheckBox2->Checked = true;
+    Form1->Timer2->Enabled = true;
+    s.backend.at(6500ms, [] { Form1->Timer1->Enabled = true; });
+    s.backend.at(7900ms, [] { LargeBuffer::AvailableMemory = LargeBuffer::SystemAvailableMemory; });
+    s.backend.click(8000ms, Form1->Button1);
+    s.stopAt(8100ms);
+
+    Application->Run();
+
+    const Lines function1 = {"Timer2 try to use Function1...", "Timer2 start using Function1...",
+                             "Timer2 finished Function1..."};
+    EXPECT_EQ(
+        s.lines,
+        Scenario::concat({
+            Scenario::at(3000ms, {"Timer2 Entered", "Timer2 try to use Function2...",
+                                  "Timer2 start using Function2...", function1[0], function1[1]}),
+            Scenario::at(6000ms, {"Timer2 Entered", "Timer2 try to use Function2..."}),
+            Scenario::at(7500ms, Trace1Try),
+            Scenario::at(8000ms, {On}),
+            Scenario::at(8010ms, {Trace1[2], Trace1[3]}),
+            Scenario::at(8020ms, {"Timer2 start using Function2..."}),
+            Scenario::at(8020ms, function1),
+            Scenario::at(8020ms, function1),
+            Scenario::at(8020ms, function1),
+            Scenario::at(8020ms, {"Timer2 finished Function2..."}),
+        }));
+    EXPECT_EQ(s.backend.errorBoxes.size(), 1u);
+}
+
+TEST(TimerTest, ASenderThatIsNoTimerWritesNoRunLinesButTheWorkIsDone)
+{
+    struct Case {
+        const char* name;
+        TObject* (*sender)();
+    };
+    const Case cases[] = {
+        {"a button", [] { return static_cast<TObject*>(Form1->Button1); }},
+        {"the form", [] { return static_cast<TObject*>(Form1); }},
+        {"no sender", [] { return static_cast<TObject*>(nullptr); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scenario s;
+        int computations = 0;
+        LargeBuffer::OnRelease = [&](const LargeBuffer&) { ++computations; };
+
+        Form1->Timer1Timer(c.sender());
+        Form1->Timer2Timer(c.sender());
+
+        EXPECT_EQ(s.lines, Scenario::at(0ms, {"Timer1 Entered", "Timer2 Entered"}));
+        EXPECT_EQ(computations, 4);
+    }
+}
+
+} // namespace
