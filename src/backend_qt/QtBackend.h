@@ -1,0 +1,28 @@
+// The backend that draws real windows with Qt 6 Widgets. It needs a QApplication on the
+// calling thread and runs on that thread only. Qt's callbacks only post messages to the
+// application's queue; handlers run when the platform's loop takes them.
+#pragma once
+
+#include <QTimer>
+
+#include "Backend.h"
+#include "Clock.h"
+
+class QtBackend final : public Backend {
+public:
+    QtBackend();
+
+    Clock& clock() override { return clock_; }
+    std::unique_ptr<Peer> createPeer(TControl& control) override;
+    void poll() override;
+    // Returns after Qt has handled a batch of events or the deadline has passed, whichever
+    // comes first; the caller loops, so an early return costs nothing.
+    void waitUntil(std::optional<SteadyTime> deadline) override;
+    // Keeps dispatching the application's messages while the box is open; the box is
+    // application modal, so input to the other windows waits until it closes.
+    void showErrorBox(const AnsiString& caption, const AnsiString& text) override;
+
+private:
+    RealClock clock_;
+    QTimer wakeUp_;
+};

@@ -1,0 +1,131 @@
+#include "QtControlPeers.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <algorithm>
+
+#include "TApplication.h"
+#include "TButton.h"
+#include "TCheckBox.h"
+#include "TLabel.h"
+#include "TPanel.h"
+
+namespace {
+
+QFrame* newPanelFrame(QWidget* parent)
+{
+    auto* frame = new QFrame(parent);
+    frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    frame->setLineWidth(1);
+    fillWithButtonFace(*frame);
+    return frame;
+}
+
+// Refits itself when the window's font arrives after its text did.
+class LabelWidget final : public QLabel {
+public:
+    LabelWidget(const TLabel& label, QWidget* parent) : QLabel(parent), label_(label)
+    {
+        setTextFormat(Qt::PlainText);
+    }
+
+    void fit()
+    {
+        if (label_.AutoSize)
+            adjustSize();
+        else
+            resize(std::max(0, label_.Width.get()), std::max(0, label_.Height.get()));
+    }
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::FontChange)
+            fit();
+    }
+
+private:
+    const TLabel& label_;
+};
+
+void post(const Message& message)
+{
+    Application->queue().post(message);
+}
+
+} // namespace
+
+QtPanelPeer::QtPanelPeer(TPanel& panel) : QtPeer(panel, newPanelFrame(parentWidget(panel))) {}
+
+QtLabelPeer::QtLabelPeer(TLabel& label) : QtPeer(label, new LabelWidget(label, parentWidget(label)))
+{
+}
+
+void QtLabelPeer::changed(Aspect aspect)
+{
+    auto* label = static_cast<LabelWidget*>(widget());
+    switch (aspect) {
+    case Aspect::Bounds:
+        label->move(control_.Left, control_.Top);
+        label->fit();
+        break;
+    case Aspect::Caption:
+        label->setText(toQString(control_.Caption));
+        label->fit();
+        break;
+    default:
+        QtPeer::changed(aspect);
+    }
+}
+
+QtButtonPeer::QtButtonPeer(TButton& button) : QtPeer(button, new QPushButton(parentWidget(button)))
+{
+    QObject::connect(this->button(), &QPushButton::clicked, [&button] {
+        post({MessageKind::Click, &button});
+    });
+}
+
+QPushButton* QtButtonPeer::button() const
+{
+    return static_cast<QPushButton*>(widget());
+}
+
+void QtButtonPeer::changed(Aspect aspect)
+{
+    if (aspect == Aspect::Caption)
+        button()->setText(toQString(control_.Caption));
+    else
+        QtPeer::changed(aspect);
+}
+
+QtCheckBoxPeer::QtCheckBoxPeer(TCheckBox& checkBox)
+    : QtPeer(checkBox, new QCheckBox(parentWidget(checkBox))), component_(checkBox)
+{
+    // clicked, unlike toggled, comes only from the user, not from mirroring Checked.
+    QObject::connect(this->checkBox(), &QCheckBox::clicked, [&checkBox](bool checked) {
+        post({MessageKind::Toggle, &checkBox, checked});
+    });
+}
+
+QCheckBox* QtCheckBoxPeer::checkBox() const
+{
+    return static_cast<QCheckBox*>(widget());
+}
+
+void QtCheckBoxPeer::changed(Aspect aspect)
+{
+    switch (aspect) {
+    case Aspect::Caption:
+        checkBox()->setText(toQString(control_.Caption));
+        break;
+    case Aspect::Checked:
+        checkBox()->setChecked(component_.Checked);
+        break;
+    default:
+        QtPeer::changed(aspect);
+    }
+}

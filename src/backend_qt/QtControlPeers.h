@@ -1,0 +1,45 @@
+// Peers of the simple controls: the panel, the label, the push button and the check box.
+// Input on them is only posted to the application's queue; the handler runs when the loop
+// takes the message.
+#pragma once
+
+#include "QtPeer.h"
+
+class QCheckBox;
+class QPushButton;
+class TButton;
+class TCheckBox;
+class TLabel;
+class TPanel;
+
+// A raised frame with a one-pixel bevel in the button face colour, without a caption.
+class QtPanelPeer final : public QtPeer {
+public:
+    explicit QtPanelPeer(TPanel& panel);
+};
+
+// Static text; with AutoSize it takes the size of its text at its stored place.
+class QtLabelPeer final : public QtPeer {
+public:
+    explicit QtLabelPeer(TLabel& label);
+    void changed(Aspect aspect) override;
+};
+
+class QtButtonPeer final : public QtPeer {
+public:
+    explicit QtButtonPeer(TButton& button);
+    void changed(Aspect aspect) override;
+
+private:
+    QPushButton* button() const;
+};
+
+class QtCheckBoxPeer final : public QtPeer {
+public:
+    explicit QtCheckBoxPeer(TCheckBox& checkBox);
+    void changed(Aspect aspect) override;
+
+private:
+    QCheckBox* checkBox() const;
+    TCheckBox& component_;
+};

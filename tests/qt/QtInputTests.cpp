@@ -1,0 +1,125 @@
+// Input on the real widgets becomes messages in our queue and nothing else: no handler
+// runs and no component changes inside Qt's callbacks; both happen when our loop takes the
+// message, after Qt's poll or wait has delivered the input.
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTimer>
+#include <functional>
+#include <vector>
+
+#include "QtFixture.h"
+#include "TButton.h"
+#include "TCheckBox.h"
+
+namespace {
+
+using QtInput = QtFixture;
+
+struct Posted {
+    MessageKind kind;
+    TControl* target;
+    bool checked;
+    int width;
+    int height;
+    bool operator==(const Posted&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Posted& p)
+{
+    return out << "{kind " << static_cast<int>(p.kind) << ", target " << p.target << ", checked "
+               << p.checked << ", " << p.width << "x" << p.height << "}";
+}
+
+std::vector<Posted> drainPosted(MessageQueue& queue)
+{
+    std::vector<Posted> posted;
+    while (queue.hasPosted()) {
+        const Message m = queue.take()->posted;
+        posted.push_back({m.kind, m.target, m.checked, m.width, m.height});
+    }
+    return posted;
+}
+
+TEST_F(QtInput, EachKindOfInputIsPostedAsOneMessageAndChangesNothingYet)
+{
+    TForm* form = newForm(400, 300);
+    auto* button = place<TButton>(form, 10, 10, 75, 25);
+    int clicks = 0;
+    button->OnClick = [&clicks](TObject*) { ++clicks; };
+    auto* checkBox = place<TCheckBox>(form, 10, 40, 150, 17);
+    auto* checkWidget = static_cast<QCheckBox*>(widgetOf(checkBox));
+
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        std::vector<Posted> expected;
+    };
+    const std::vector<Case> cases = {
+        {"button clicked",
+         [&] { static_cast<QPushButton*>(widgetOf(button))->click(); },
+         {{MessageKind::Click, button, false, 0, 0}}},
+        {"check box clicked",
+         [&] { checkWidget->click(); },
+         {{MessageKind::Toggle, checkBox, true, 0, 0}}},
+        {"close box", [&] { widgetOf(form)->close(); }, {{MessageKind::Close, form, false, 0, 0}}},
+        {"window resized",
+         [&] { widgetOf(form)->resize(500, 320); },
+         {{MessageKind::Resize, form, false, 500, 320}}},
+        {"Checked set by the program", [&] { checkBox->Checked = true; }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        checkWidget->setChecked(false);
+        checkBox->Checked = false;
+        widgetOf(form)->resize(400, 300);
+        application.ProcessMessages();
+
+        c.act();
+        QCoreApplication::processEvents();
+
+        EXPECT_EQ(drainPosted(application.queue()), c.expected);
+        EXPECT_EQ(clicks, 0);
+        EXPECT_EQ(form->ClientWidth(), 400);
+        EXPECT_TRUE(widgetOf(form)->isVisible());
+    }
+    // The toggle reaches the component only through the loop, and mirroring it back
+    // posts nothing.
+    checkBox->Checked = false;
+    checkWidget->click();
+    EXPECT_FALSE(checkBox->Checked);
+    application.ProcessMessages();
+    EXPECT_TRUE(checkBox->Checked);
+    EXPECT_TRUE(checkWidget->isChecked());
+    EXPECT_FALSE(application.queue().hasPosted());
+}
+
+TEST_F(QtInput, AClickDuringTheWaitRunsItsHandlerWhenTheLoopTakesIt)
+{
+    TForm* form = newForm(200, 100);
+    auto* button = place<TButton>(form, 10, 10, 75, 25);
+    auto* pushButton = static_cast<QPushButton*>(widgetOf(button));
+    int handled = 0;
+    button->OnClick = [&handled](TObject*) { ++handled; };
+    int handledInsideQt = -1;
+    bool postedInsideQt = false;
+    // Connected after the peer, so it sees what the peer's callback left behind.
+    QObject::connect(pushButton, &QPushButton::clicked, [&] {
+        handledInsideQt = handled;
+        postedInsideQt = application.queue().hasPosted();
+    });
+    application.ProcessMessages();
+    // No timer is armed, so the loop blocks in Qt's wait until this click arrives.
+    QTimer::singleShot(50, pushButton, [pushButton] { pushButton->click(); });
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (handled == 0 && elapsed.elapsed() < 10'000)
+        application.HandleMessage();
+
+    EXPECT_EQ(handledInsideQt, 0);
+    EXPECT_TRUE(postedInsideQt);
+    EXPECT_EQ(handled, 1);
+}
+
+} // namespace
