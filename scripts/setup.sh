@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs what building and running Vantrel needs on Debian 12, and nothing
+# when it is all there already.
+#   bash scripts/setup.sh        build and run set
+#   bash scripts/setup.sh test   build and run set plus what the tests need
+set -euo pipefail
+
+# qt6-base-dev pulls in the OpenGL headers (libgl-dev) that Qt's CMake package
+# looks for; listed anyway so the need is visible here.
+run_packages=(qt6-base-dev libgl-dev cmake g++ make fonts-liberation2)
+test_packages=(libgtest-dev libbenchmark-dev xvfb xdotool openbox imagemagick x11-utils wmctrl)
+
+case "${1:-run}" in
+  run) wanted=("${run_packages[@]}") ;;
+  test) wanted=("${run_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
+esac
+
+missing=()
+for package in "${wanted[@]}"; do
+  if ! dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null | grep -q '^install ok installed$'; then
+    missing+=("$package")
+  fi
+done
+
+if [ "${#missing[@]}" -eq 0 ]; then
+  echo "setup: all ${#wanted[@]} packages present"
+  exit 0
+fi
+
+echo "setup: installing ${missing[*]}"
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+  sudo=(sudo)
+fi
+# No questions: CI runs this without a terminal.
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"

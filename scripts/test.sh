@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test:
+#   1. the normal build (build/, Release) and the sanitizer build (build-asan/,
+#      AddressSanitizer + UBSan);
+#   2. the unit, scenario and Qt tests of both builds (ctest);
+#   3. the real-window tests against build/Vantrel on a private X server.
+# A failed step does not stop the others (only those that need a build that
+# failed), and the last line sums up. Exits non-zero on any failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+jobs="$(nproc)"
+results=()
+failed=0
+started=$SECONDS
+
+# Runs a named step and records how it went.
+step() {
+  local name="$1" begun=$SECONDS
+  shift
+  echo
+  echo "=== $name"
+  if "$@"; then
+    results+=("PASS  $name ($((SECONDS - begun))s)")
+    return 0
+  fi
+  results+=("FAIL  $name ($((SECONDS - begun))s)")
+  failed=$((failed + 1))
+  return 1
+}
+
+skipped() {
+  results+=("SKIP  $1 (needs $2)")
+  failed=$((failed + 1))
+}
+
+build() {
+  local dir="$1"
+  shift
+  cmake -S . -B "$dir" "$@" && cmake --build "$dir" -j"$jobs"
+}
+
+unit_tests() {
+  ctest --test-dir "$1" --output-on-failure -j2 --timeout 600
+}
+
+step "setup" bash scripts/setup.sh test || { echo "test.sh: setup FAILED"; exit 1; }
+
+normal=no
+asan=no
+step "build (build/)" build build -DCMAKE_BUILD_TYPE=Release && normal=yes
+step "sanitizer build (build-asan/)" build build-asan -DVANTREL_SANITIZE=ON && asan=yes
+
+if [ "$normal" = yes ]; then
+  step "tests (build/)" unit_tests build || true
+else
+  skipped "tests (build/)" "build/"
+fi
+if [ "$asan" = yes ]; then
+  step "tests (build-asan/)" unit_tests build-asan || true
+else
+  skipped "tests (build-asan/)" "build-asan/"
+fi
+if [ "$normal" = yes ]; then
+  step "real-window tests (build/Vantrel)" bash tests/e2e/run.sh build/Vantrel || true
+else
+  skipped "real-window tests" "build/"
+fi
+
+echo
+echo "=== summary"
+printf '%s\n' "${results[@]}"
+if [ "$failed" -eq 0 ]; then
+  echo "test.sh: all ${#results[@]} steps passed in $((SECONDS - started))s"
+else
+  echo "test.sh: $failed of ${#results[@]} steps FAILED ($((SECONDS - started))s)"
+  exit 1
+fi

@@ -1,0 +1,219 @@
+# shellcheck shell=bash disable=SC2034  # globals here are read by the tests
+# Helpers shared by the real-window tests; sourced by each tests/e2e/test_*.sh.
+# A test runs under tests/e2e/run.sh, which provides DISPLAY (Xvfb + openbox)
+# and E2E_ARTIFACTS, and passes the program's path as the first argument.
+# Exit codes of a test: 0 passed, 1 failed, 77 skipped.
+
+set -euo pipefail
+
+E2E_SKIP=77
+E2E_NAME="$(basename "$0" .sh)"
+E2E_ARTIFACTS="${E2E_ARTIFACTS:-$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/artifacts}"
+APP_PID=""
+WORK_DIR=""
+WINDOW=""
+SAVED=""
+DIFFERING=0
+EXIT_CODE=""
+MESSAGES=()
+
+# Where the controls lie on the client area, at 96 DPI: left top width height.
+declare -A CONTROL=(
+  [Button1]="60 37 113 25"
+  [Button2]="190 37 113 25"
+  [CheckBox1]="60 8 259 17"
+  [Button3]="332 37 133 25"
+  [Button4]="482 37 175 25"
+  [CheckBox2]="332 8 283 17"
+  [Button5]="582 4 75 25"
+)
+
+log() { echo "[$E2E_NAME ${SECONDS}s] $*"; }
+
+fail() {
+  log "FAIL: $*"
+  keep_evidence
+  exit 1
+}
+
+skip() {
+  log "SKIP: $*"
+  exit "$E2E_SKIP"
+}
+
+# On failure the work directory (saved logs, program output) goes next to the
+# screenshots, so a CI run can be diagnosed afterwards.
+keep_evidence() {
+  if [ -n "$WORK_DIR" ] && [ -d "$WORK_DIR" ]; then
+    mkdir -p "$E2E_ARTIFACTS/$E2E_NAME"
+    cp -r "$WORK_DIR"/. "$E2E_ARTIFACTS/$E2E_NAME/" 2>/dev/null || true
+    log "kept $WORK_DIR in $E2E_ARTIFACTS/$E2E_NAME"
+  fi
+}
+
+cleanup() {
+  if app_alive; then
+    kill -KILL "$APP_PID" 2>/dev/null || true
+    { wait "$APP_PID"; } 2>/dev/null || true
+  fi
+  if [ -n "$WORK_DIR" ]; then
+    rm -rf "$WORK_DIR"
+  fi
+}
+trap cleanup EXIT
+# Run the EXIT trap when the runner's time limit stops us.
+trap 'exit 1' INT TERM
+
+# Starts the program in a fresh directory of its own (it saves its logs into
+# the current directory). Sets APP_PID and WORK_DIR.
+app_start() {
+  local binary="$1"
+  [ -x "$binary" ] || fail "no program at $binary"
+  binary="$(cd "$(dirname "$binary")" && pwd)/$(basename "$binary")"
+  WORK_DIR="$(mktemp -d "${TMPDIR:-/tmp}/vantrel-e2e.XXXXXX")"
+  (cd "$WORK_DIR" && exec "$binary" >"$WORK_DIR/app.out" 2>&1) &
+  APP_PID=$!
+  mkdir -p "$E2E_ARTIFACTS"
+}
+
+# A child that has exited stays a zombie until it is waited for, so /proc
+# alone would call it alive.
+app_alive() {
+  [ -n "$APP_PID" ] && [ -r "/proc/$APP_PID/stat" ] &&
+    [ "$(awk '{print $3}' "/proc/$APP_PID/stat" 2>/dev/null)" != "Z" ]
+}
+
+# Waits up to $1 seconds for the program to end and sets EXIT_CODE to its exit
+# code; returns 1 when it is still running then.
+app_wait_exit() {
+  local deadline=$((SECONDS + $1))
+  while app_alive; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.2
+  done
+  EXIT_CODE=0
+  wait "$APP_PID" || EXIT_CODE=$?
+  APP_PID=""
+}
+
+# Finds the program's main window by its caption within 30 s; sets WINDOW.
+app_window() {
+  local deadline=$((SECONDS + 30))
+  WINDOW=""
+  while [ -z "$WINDOW" ]; do
+    app_alive || fail "program ended before its window appeared: $(tail -n 5 "$WORK_DIR/app.out")"
+    [ "$SECONDS" -le "$deadline" ] || fail "no window named 'Vantrel Problem' within 30 s"
+    WINDOW="$(xdotool search --onlyvisible --name '^Vantrel Problem' 2>/dev/null | head -n 1 || true)"
+    [ -n "$WINDOW" ] || sleep 0.2
+  done
+  # The window manager frames and places a window after it is mapped; click
+  # positions hold only once the client area stays put.
+  local before="" now
+  now="$(client_geometry "$WINDOW")"
+  while [ "$now" != "$before" ] && [ "$SECONDS" -le "$deadline" ]; do
+    sleep 0.3
+    before="$now"
+    now="$(client_geometry "$WINDOW")"
+  done
+}
+
+# Prints "x y width height" of the window's client area on the screen.
+client_geometry() {
+  xwininfo -id "$1" | awk '
+    /Absolute upper-left X:/ { x = $NF }
+    /Absolute upper-left Y:/ { y = $NF }
+    /^ *Width:/ { w = $NF }
+    /^ *Height:/ { h = $NF }
+    END { print x, y, w, h }'
+}
+
+# Clicks a control: the middle of a button, the box of a check box (which sits
+# at the left edge of the control).
+click() {
+  local window="$1" control="$2" ox oy _w _h left top width height x y
+  read -r ox oy _w _h < <(client_geometry "$window")
+  read -r left top width height <<<"${CONTROL[$control]}"
+  case "$control" in
+    CheckBox*) x=$((left + 8)) ;;
+    *) x=$((left + width / 2)) ;;
+  esac
+  y=$((top + height / 2))
+  # No --sync: it waits for motion, and stalls when the pointer is already there.
+  xdotool mousemove $((ox + x)) $((oy + y)) click 1
+}
+
+# Grabs a rectangle of the client area (x y width height, client coordinates)
+# into a PNG file.
+grab() {
+  local window="$1" file="$2" x="$3" y="$4" width="$5" height="$6" ox oy _w _h
+  read -r ox oy _w _h < <(client_geometry "$window")
+  import -window root -crop "${width}x${height}+$((ox + x))+$((oy + y))" +repage "$file"
+}
+
+# The number of pixels in which two images differ.
+pixels_differing() {
+  local count
+  count="$(compare -metric AE "$1" "$2" null: 2>&1 >/dev/null || true)"
+  [[ "$count" =~ ^[0-9]+$ ]] || fail "compare failed: $count"
+  DIFFERING="$count"
+}
+
+# Whether the heartbeat label's pixels, grabbed twice a second apart, differ.
+heartbeat_moves() {
+  local window="$1" tag="$2" a b
+  a="$WORK_DIR/heartbeat-$tag-1.png"
+  b="$WORK_DIR/heartbeat-$tag-2.png"
+  # x 14..58, y 10..23: room for the label to grow to the right as the count
+  # gets longer, short of CheckBox1 (x 60), whose hover look could change too.
+  grab "$window" "$a" 14 10 44 13
+  sleep 1
+  grab "$window" "$b" 14 10 44 13
+  pixels_differing "$a" "$b"
+  [ "$DIFFERING" -gt 0 ]
+}
+
+# The most recently named log file in the work directory, or nothing. Names
+# carry the time of saving, so their order is the order of saving.
+newest_log() {
+  find "$WORK_DIR" -maxdepth 1 -name '*.log' -printf '%f\n' | sort | tail -n 1
+}
+
+# Clicks "SaveLog" and waits up to $2 seconds for a file written after the
+# click (the click waits in the queue while a computation runs without
+# pumping). Sets SAVED to the file's name, or to nothing when none came in time.
+save_log() {
+  local window="$1" deadline=$((SECONDS + $2)) marker="$WORK_DIR/.before-save"
+  SAVED=""
+  touch "$marker"
+  sleep 0.05 # keep the marker's time apart from the file's
+  click "$window" Button5
+  while [ -z "$SAVED" ] && [ "$SECONDS" -le "$deadline" ]; do
+    sleep 0.1
+    SAVED="$(find "$WORK_DIR" -maxdepth 1 -name '*.log' -newer "$marker" -printf '%f\n' | sort | tail -n 1)"
+  done
+  # A save does not pump messages and ends within milliseconds; let it finish.
+  if [ -n "$SAVED" ]; then sleep 0.2; fi
+}
+
+# Reads a log file into MESSAGES, one message a line, stamps taken off. Fails
+# the test unless every line is "HH:MM:SS message" ended by CR LF.
+read_log() {
+  local file="$1" name line lf cr crlf
+  name="$(basename "$file")"
+  lf="$(tr -cd '\n' <"$file" | wc -c)"
+  cr="$(tr -cd '\r' <"$file" | wc -c)"
+  crlf="$(grep -c $'\r$' "$file" || true)"
+  if [ "$lf" -ne "$cr" ] || [ "$lf" -ne "$crlf" ]; then
+    fail "$name: line ends other than CR LF ($lf LF, $cr CR, $crlf CR LF)"
+  fi
+  if [ -s "$file" ] && [ "$(tail -c 1 "$file" | od -An -tx1 | tr -d ' ')" != "0a" ]; then
+    fail "$name: last line not ended by CR LF"
+  fi
+  MESSAGES=()
+  while IFS= read -r line; do
+    line="${line%$'\r'}"
+    [[ "$line" =~ ^[0-2][0-9]:[0-5][0-9]:[0-5][0-9]\ (.+)$ ]] ||
+      fail "$name: line without a time stamp: '$line'"
+    MESSAGES+=("${BASH_REMATCH[1]}")
+  done <"$file"
+}

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Runs the real-window tests against a built program on a private X server:
+#   bash tests/e2e/run.sh build/Vantrel
+# Starts Xvfb on a free display and openbox on it, runs every test_*.sh here,
+# and ends with the line "N passed, N failed". Screenshots go to
+# $E2E_ARTIFACTS (default tests/e2e/artifacts).
+set -euo pipefail
+
+here="$(cd "$(dirname "$0")" && pwd)"
+binary="${1:?usage: $0 path/to/Vantrel}"
+[ -x "$binary" ] || { echo "e2e: no program at $binary" >&2; exit 2; }
+binary="$(cd "$(dirname "$binary")" && pwd)/$(basename "$binary")"
+shift
+tests=("$@")
+if [ "${#tests[@]}" -eq 0 ]; then
+  tests=("$here"/test_*.sh)
+fi
+
+for tool in Xvfb openbox xdotool xwininfo wmctrl import compare; do
+  command -v "$tool" >/dev/null || { echo "e2e: $tool missing (bash scripts/setup.sh test)" >&2; exit 2; }
+done
+
+export E2E_ARTIFACTS="${E2E_ARTIFACTS:-$here/artifacts}"
+mkdir -p "$E2E_ARTIFACTS"
+
+scratch="$(mktemp -d "${TMPDIR:-/tmp}/vantrel-x.XXXXXX")"
+xvfb_pid=""
+wm_pid=""
+teardown() {
+  if [ -n "$wm_pid" ]; then kill "$wm_pid" 2>/dev/null || true; fi
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  wait 2>/dev/null || true
+  rm -rf "$scratch"
+}
+trap teardown EXIT
+trap 'exit 130' INT TERM
+
+# Xvfb picks a free display itself and writes its number once it accepts
+# connections, so no display number is guessed.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.err" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$scratch/display" ] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || { cat "$scratch/xvfb.err" >&2; exit 2; }
+  sleep 0.1
+done
+[ -s "$scratch/display" ] || { echo "e2e: Xvfb did not start" >&2; exit 2; }
+DISPLAY=":$(tr -d '\n' <"$scratch/display")"
+export DISPLAY
+
+# A window manager, for the frame, the close request and focus on click.
+openbox --sm-disable >"$scratch/openbox.log" 2>&1 &
+wm_pid=$!
+for _ in $(seq 100); do
+  wmctrl -m >/dev/null 2>&1 && break
+  sleep 0.1
+done
+wmctrl -m >/dev/null 2>&1 || { echo "e2e: openbox did not start" >&2; exit 2; }
+echo "e2e: display $DISPLAY, window manager $(wmctrl -m | sed -n 's/^Name: //p'), program $binary"
+
+passed=0
+failed=0
+skipped=0
+for test in "${tests[@]}"; do
+  name="$(basename "$test" .sh)"
+  started=$SECONDS
+  code=0
+  # Each test bounds its own waits; this limit only catches a hung test.
+  timeout 300 bash "$test" "$binary" || code=$?
+  took=$((SECONDS - started))
+  case "$code" in
+    0) echo "PASS $name (${took}s)"; passed=$((passed + 1)) ;;
+    77) echo "PASS $name (${took}s, skipped in part, see above)"; passed=$((passed + 1)); skipped=$((skipped + 1)) ;;
+    *) echo "FAIL $name (${took}s, exit $code)"; failed=$((failed + 1)) ;;
+  esac
+done
+
+[ "$skipped" -eq 0 ] || echo "e2e: $skipped of the passed tests skipped a part that depends on timing"
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
