@@ -10,16 +10,14 @@
 #include "TTimer.h"
 
 namespace {
-template <class T>
-TComponent* create(TComponent* owner)
+template <class T> TComponent* create(TComponent* owner)
 {
     return new T(owner);
 }
 
 const std::map<AnsiString, TComponent* (*)(TComponent*)> classes = {
-    {"TButton", create<TButton>}, {"TCheckBox", create<TCheckBox>},
-    {"TLabel", create<TLabel>},   {"TListBox", create<TListBox>},
-    {"TPanel", create<TPanel>},   {"TTimer", create<TTimer>},
+    {"TButton", create<TButton>},   {"TCheckBox", create<TCheckBox>}, {"TLabel", create<TLabel>},
+    {"TListBox", create<TListBox>}, {"TPanel", create<TPanel>},       {"TTimer", create<TTimer>},
 };
 } // namespace
 

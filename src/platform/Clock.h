@@ -6,7 +6,7 @@
 #include <chrono>
 #include <cstdint>
 
-using SteadyTime = std::chrono::nanoseconds;  // since an arbitrary epoch of the clock
+using SteadyTime = std::chrono::nanoseconds; // since an arbitrary epoch of the clock
 using Milliseconds = std::chrono::milliseconds;
 
 // Local civil time as milliseconds since 1970-01-01 00:00:00 of the local calendar.

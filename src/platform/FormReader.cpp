@@ -1,5 +1,6 @@
 #include "FormReader.h"
 
+#include <algorithm>
 #include <cctype>
 #include <vector>
 
@@ -131,6 +132,7 @@ public:
     {
         std::size_t start = 0;
         int lineNumber = 0;
+        int lastLine = 0; // the last line that holds text
         while (start <= text.size()) {
             std::size_t end = text.find('\n', start);
             if (end == AnsiString::npos)
@@ -140,19 +142,27 @@ public:
             start = end + 1;
             if (line.empty())
                 continue;
+            lastLine = lineNumber;
             try {
                 readLine(line);
             } catch (const EReadError& error) {
-                throw EReadError("Error reading " + published_.className + ", line " +
-                                 std::to_string(lineNumber) + ": " + error.Message);
+                fail(lineNumber, error.Message);
             }
         }
+        // A description cut short is reported where its next line would have been.
+        if (stack_.empty() && !finished_)
+            fail(lastLine + 1, "'object' expected");
         if (!finished_)
-            throw EReadError("Error reading " + published_.className +
-                             ": the description ends before its last 'end'");
+            fail(lastLine + 1, "'end' expected");
     }
 
 private:
+    [[noreturn]] void fail(int lineNumber, const AnsiString& what) const
+    {
+        throw EReadError("Error reading " + published_.className + ", line " +
+                         std::to_string(lineNumber) + ": " + what);
+    }
+
     void readLine(const AnsiString& line)
     {
         if (finished_)
@@ -162,6 +172,8 @@ private:
                 throw EReadError("'end' without 'object'");
             stack_.pop_back();
             finished_ = stack_.empty();
+            if (finished_)
+                checkFieldsBound();
             return;
         }
         if (line.starts_with("object ")) {
@@ -201,6 +213,10 @@ private:
             stack_.push_back(&form_);
             return;
         }
+        // A second object of one name would leave the first unreachable through its field.
+        if (name == form_.Name ||
+            std::ranges::any_of(form_.Components(), [&](TComponent* c) { return c->Name == name; }))
+            throw EReadError("a component named " + name + " already exists");
         TComponent* component = CreateComponent(className, &form_);
         if (component == nullptr)
             throw EReadError("unknown class " + className);
@@ -222,9 +238,19 @@ private:
                 continue;
             if (!field.assign(component))
                 throw EReadError("field " + name + " cannot hold a " + className);
+            bound_.push_back(name);
             return;
         }
         throw EReadError("unknown field " + name);
+    }
+
+    // The form class's fields carry no initializer of their own (the description fills them
+    // before its constructor body runs), so one left unbound would hold garbage.
+    void checkFieldsBound() const
+    {
+        for (const Published::Field& field : published_.fields)
+            if (std::ranges::find(bound_, field.name) == bound_.end())
+                throw EReadError("no object for field " + field.name);
     }
 
     void readProperty(TComponent& component, const AnsiString& name, const FormValue& value)
@@ -247,6 +273,7 @@ private:
     TForm& form_;
     const Published& published_;
     std::vector<TComponent*> stack_;
+    std::vector<AnsiString> bound_; // the fields given their object so far
     bool finished_ = false;
 };
 

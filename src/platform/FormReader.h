@@ -1,6 +1,7 @@
 // Reads a form description into a form under construction: creates each object by class
 // name, sets its stored properties, and binds the form's published fields and handlers by
-// name. Any name it does not know, or a malformed line, is an EReadError naming the line.
+// name. Any name it does not know, a malformed line, a second object of one name, or a
+// published field left without its object is an EReadError naming the line.
 #pragma once
 
 #include "AnsiString.h"

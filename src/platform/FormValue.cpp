@@ -1,6 +1,9 @@
 #include "FormValue.h"
 
+#include <algorithm>
+#include <cctype>
 #include <limits>
+#include <string_view>
 
 int FormValue::asInt() const
 {
@@ -24,11 +27,22 @@ const AnsiString& FormValue::asIdentifier() const
     return text;
 }
 
+namespace {
+bool sameLetters(const AnsiString& a, const char* b)
+{
+    return std::ranges::equal(a, std::string_view(b), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) ==
+               std::tolower(static_cast<unsigned char>(y));
+    });
+}
+} // namespace
+
+// Identifiers in a description ignore case, as the language of its names does.
 bool FormValue::asBool() const
 {
-    if (kind == Kind::Identifier && text == "True")
+    if (kind == Kind::Identifier && sameLetters(text, "True"))
         return true;
-    if (kind == Kind::Identifier && text == "False")
+    if (kind == Kind::Identifier && sameLetters(text, "False"))
         return false;
     throw EReadError("True or False expected");
 }

@@ -13,8 +13,8 @@ struct FormValue {
 
     Kind kind = Kind::Integer;
     std::int64_t integer = 0;
-    AnsiString text;                 // String and Identifier
-    std::vector<AnsiString> items;   // Set
+    AnsiString text;               // String and Identifier
+    std::vector<AnsiString> items; // Set
 
     int asInt() const;
     const AnsiString& asString() const;

@@ -1,5 +1,6 @@
 #include "LargeBuffer.h"
 
+#include <algorithm>
 #include <fstream>
 #include <limits>
 #include <new>
@@ -30,11 +31,12 @@ std::uint64_t readNumber(const std::string& path)
     std::uint64_t value = 0;
     if (file >> value)
         return value;
-    return std::numeric_limits<std::uint64_t>::max();  // absent, or "max": no limit
+    return std::numeric_limits<std::uint64_t>::max(); // absent, or "max": no limit
 }
 
-// What the memory cgroup still allows: its limit less its usage (cgroup v2 or v1), looked
-// up under the process's own cgroup and at the mount's root, where a container sees its own.
+// What the memory cgroups still allow: the smallest of limit less usage (cgroup v2 or v1)
+// over the process's own cgroup and each of its ancestors, down to the mount's root, where a
+// container sees its own.
 std::uint64_t cgroupHeadroom()
 {
     std::ifstream cgroups("/proc/self/cgroup");
@@ -46,25 +48,25 @@ std::uint64_t cgroupHeadroom()
         else if (const auto at = line.find(":memory:"); at != std::string::npos)
             v1Path = line.substr(at + 8);
     }
-    const struct {
-        std::string limit, usage;
-    } candidates[] = {
-        {"/sys/fs/cgroup" + v2Path + "/memory.max", "/sys/fs/cgroup" + v2Path + "/memory.current"},
-        {"/sys/fs/cgroup/memory.max", "/sys/fs/cgroup/memory.current"},
-        {"/sys/fs/cgroup/memory" + v1Path + "/memory.limit_in_bytes",
-         "/sys/fs/cgroup/memory" + v1Path + "/memory.usage_in_bytes"},
-        {"/sys/fs/cgroup/memory/memory.limit_in_bytes",
-         "/sys/fs/cgroup/memory/memory.usage_in_bytes"},
+    std::uint64_t headroom = std::numeric_limits<std::uint64_t>::max();
+    const auto consider = [&headroom](std::string path, const char* limitFile,
+                                      const char* usageFile) {
+        for (;;) {
+            const std::uint64_t limit = readNumber(path + "/" + limitFile);
+            const std::uint64_t usage = readNumber(path + "/" + usageFile);
+            if (limit != std::numeric_limits<std::uint64_t>::max() &&
+                usage != std::numeric_limits<std::uint64_t>::max())
+                headroom = std::min(headroom, limit > usage ? limit - usage : 0);
+            const auto slash = path.find_last_of('/');
+            if (slash == std::string::npos || path.ends_with("/cgroup") ||
+                path.ends_with("/cgroup/memory"))
+                return;
+            path.erase(slash);
+        }
     };
-    for (const auto& candidate : candidates) {
-        const std::uint64_t limit = readNumber(candidate.limit);
-        const std::uint64_t usage = readNumber(candidate.usage);
-        if (limit == std::numeric_limits<std::uint64_t>::max() ||
-            usage == std::numeric_limits<std::uint64_t>::max())
-            continue;
-        return limit > usage ? limit - usage : 0;
-    }
-    return std::numeric_limits<std::uint64_t>::max();
+    consider("/sys/fs/cgroup" + v2Path, "memory.max", "memory.current");
+    consider("/sys/fs/cgroup/memory" + v1Path, "memory.limit_in_bytes", "memory.usage_in_bytes");
+    return headroom;
 }
 
 } // namespace
@@ -85,8 +87,8 @@ LargeBuffer::LargeBuffer(std::size_t bytes) : bytes_(bytes)
     // Over-map by one huge page so the block can start on a 2 MiB boundary; the unused
     // ends are never touched and cost nothing.
     mappingBytes_ = bytes + HugePage;
-    mapping_ = ::mmap(nullptr, mappingBytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                      -1, 0);
+    mapping_ =
+        ::mmap(nullptr, mappingBytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapping_ == MAP_FAILED)
         throw std::bad_alloc();
     const auto start = reinterpret_cast<std::uintptr_t>(mapping_);

@@ -5,10 +5,10 @@
 class TControl;
 
 enum class MessageKind {
-    Click,   // a button was pressed
-    Toggle,  // a check box was toggled by the user; `checked` is its new state
-    Close,   // the window's close box
-    Resize,  // the window's client area changed; `width` x `height`
+    Click,  // a button was pressed
+    Toggle, // a check box was toggled by the user; `checked` is its new state
+    Close,  // the window's close box
+    Resize, // the window's client area changed; `width` x `height`
 };
 
 struct Message {

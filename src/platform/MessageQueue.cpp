@@ -49,9 +49,8 @@ std::optional<SteadyTime> MessageQueue::nextDeadline() const
 {
     if (timers_.empty())
         return std::nullopt;
-    return std::min_element(timers_.begin(), timers_.end(),
-                            [](const ArmedTimer& a, const ArmedTimer& b) {
-                                return a.deadline < b.deadline;
-                            })
+    return std::min_element(
+               timers_.begin(), timers_.end(),
+               [](const ArmedTimer& a, const ArmedTimer& b) { return a.deadline < b.deadline; })
         ->deadline;
 }

@@ -17,8 +17,8 @@ class MessageQueue {
 public:
     struct Entry {
         enum class Kind { Posted, Quit, Tick } kind;
-        Message posted;   // Kind::Posted
-        TTimer* timer;    // Kind::Tick
+        Message posted; // Kind::Posted
+        TTimer* timer;  // Kind::Tick
     };
 
     explicit MessageQueue(Clock& clock) : clock_(clock) {}

@@ -4,8 +4,7 @@
 
 #include <utility>
 
-template <class Owner, class T, void (Owner::*Setter)(T)>
-class Property {
+template <class Owner, class T, void (Owner::*Setter)(T)> class Property {
 public:
     Property(Owner* owner, T initial) : owner_(owner), value_(std::move(initial)) {}
     Property(const Property&) = delete;
@@ -27,8 +26,7 @@ private:
 };
 
 // A property that only its owner writes.
-template <class Owner, class T>
-class ReadOnly {
+template <class Owner, class T> class ReadOnly {
 public:
     explicit ReadOnly(T initial) : value_(std::move(initial)) {}
     ReadOnly(const ReadOnly&) = delete;

@@ -24,8 +24,7 @@ struct Published {
     std::vector<Method> methods;
 };
 
-template <class T>
-Published::Field PublishedField(const char* name, T*& field)
+template <class T> Published::Field PublishedField(const char* name, T*& field)
 {
     return {name, [&field](TComponent* component) {
                 auto* typed = dynamic_cast<T*>(component);

@@ -142,9 +142,10 @@ int StrToIntDef(const AnsiString& text, int defaultValue)
 {
     const char* first = text.data();
     const char* last = first + text.size();
+    // from_chars takes a '-' but no '+'; one sign at most.
     if (first != last && *first == '+')
         ++first;
-    if (first == last || *first == '+')
+    if (first == last || *first == '+' || (*first == '-' && first != text.data()))
         return defaultValue;
     int value = 0;
     const auto [end, error] = std::from_chars(first, last, value);

@@ -30,8 +30,7 @@ public:
 
     // Stores the new form's address in `reference` before its constructor runs and sets it
     // back to null if the constructor throws. The first form created becomes MainForm.
-    template <class TFormClass>
-    void CreateForm(TFormClass*& reference);
+    template <class TFormClass> void CreateForm(TFormClass*& reference);
 
     // Shows the main form and handles messages until Terminated, testing after each one.
     void Run();
@@ -65,8 +64,7 @@ private:
 
 extern TApplication* Application;
 
-template <class TFormClass>
-void TApplication::CreateForm(TFormClass*& reference)
+template <class TFormClass> void TApplication::CreateForm(TFormClass*& reference)
 {
     void* storage = ::operator new(sizeof(TFormClass));
     reference = static_cast<TFormClass*>(storage);

@@ -18,7 +18,7 @@ TComponent::~TComponent()
 void TComponent::DestroyComponents()
 {
     while (!components_.empty())
-        delete components_.back();  // its destructor removes it from the list
+        delete components_.back(); // its destructor removes it from the list
 }
 
 bool TComponent::ReadProperty(const AnsiString&, const FormValue&)

@@ -101,8 +101,9 @@ void TControl::Dispatch(const Message&) {}
 std::vector<TControl*> TControl::TabList() const
 {
     std::vector<TControl*> ordered = controls_;
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const TControl* a, const TControl* b) { return a->TabOrder < b->TabOrder; });
+    std::stable_sort(ordered.begin(), ordered.end(), [](const TControl* a, const TControl* b) {
+        return a->TabOrder < b->TabOrder;
+    });
     std::vector<TControl*> list;
     for (TControl* child : ordered) {
         if (child->TabStop)

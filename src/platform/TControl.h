@@ -36,7 +36,7 @@ public:
     Property<TControl, TAlign, &TControl::SetAlign> Align{this, alNone};
     Property<TControl, bool, &TControl::SetVisible> Visible{this, true};
     int TabOrder = 0;
-    bool TabStop = false;  // set by the classes that take focus
+    bool TabStop = false; // set by the classes that take focus
 
     TControl* Parent() const { return parent_; }
     void SetParent(TControl* parent);

@@ -7,7 +7,7 @@
 
 struct TFont {
     AnsiString Name = "MS Sans Serif";
-    int Height = -11;  // negative: character height in pixels at PixelsPerInch
+    int Height = -11; // negative: character height in pixels at PixelsPerInch
     AnsiString Color = "clWindowText";
     AnsiString Charset = "DEFAULT_CHARSET";
 };

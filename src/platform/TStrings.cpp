@@ -55,11 +55,16 @@ private:
 void TStrings::SaveToFile(const AnsiString& fileName) const
 {
     // O_NOFOLLOW: a symbolic link planted under the name must not redirect the write.
-    const int descriptor =
-        ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    // O_NONBLOCK: a named pipe under the name, with no reader, must not hang the GUI thread
+    // in open(); it is a file that cannot be created. Writing then blocks as usual.
+    const int descriptor = ::open(
+        fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666);
     if (descriptor < 0)
         throw EFCreateError("Cannot create file " + fileName);
     File file(descriptor);
+    const int flags = ::fcntl(descriptor, F_GETFL);
+    if (flags < 0 || ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) < 0)
+        throw EFCreateError("Cannot create file " + fileName);
     // Written in blocks, so a long log costs neither one system call per line nor a copy
     // of the whole log.
     constexpr std::size_t blockSize = 1 << 16;

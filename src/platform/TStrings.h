@@ -13,10 +13,14 @@ public:
     // cannot take another line.
     int Add(const AnsiString& text);
     int Count() const { return static_cast<int>(lines_.size()); }
-    const AnsiString& operator[](int index) const { return lines_[static_cast<std::size_t>(index)]; }
+    const AnsiString& operator[](int index) const
+    {
+        return lines_[static_cast<std::size_t>(index)];
+    }
 
-    // Replaces `fileName` (never following a symbolic link there). EFCreateError when it
-    // cannot be created, EWriteError when not every byte was written.
+    // Replaces `fileName` (never following a symbolic link there, never waiting for a reader
+    // of a named pipe there). EFCreateError when it cannot be created, EWriteError when not
+    // every byte was written.
     void SaveToFile(const AnsiString& fileName) const;
 
     // Called after every Add with the new line's index; the list box mirrors through it.

@@ -56,7 +56,7 @@ bool TTimer::ReadProperty(const AnsiString& name, const FormValue& value)
             throw EReadError("interval must not be negative");
         Interval = static_cast<unsigned>(interval);
     } else if (name == "Left" || name == "Top")
-        value.asInt();  // its place on the design surface; no effect at run time
+        value.asInt(); // its place on the design surface; no effect at run time
     else
         return TComponent::ReadProperty(name, value);
     return true;
