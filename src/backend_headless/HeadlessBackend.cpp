@@ -6,11 +6,9 @@
 #include "TApplication.h"
 #include "TCheckBox.h"
 #include "TControl.h"
-#include "TForm.h"
 
 void HeadlessPeer::changed(Aspect aspect)
 {
-    changes.push_back(aspect);
     if (backend_.onChanged)
         backend_.onChanged(control, aspect);
 }
@@ -72,11 +70,6 @@ void HeadlessBackend::toggle(Milliseconds at, TCheckBox* checkBox, bool checked)
     this->at(at, [checkBox, checked] {
         Application->queue().post({MessageKind::Toggle, checkBox, checked});
     });
-}
-
-void HeadlessBackend::closeBox(Milliseconds at, TForm* form)
-{
-    this->at(at, [form] { Application->queue().post({MessageKind::Close, form}); });
 }
 
 void HeadlessBackend::neverEnds(const char* why)

@@ -1,4 +1,4 @@
-// A backend without a window, for tests and scenario runs: in-memory peers that record
+// A backend without a window, for tests and scenario runs: in-memory peers that pass on
 // what they were told, a virtual clock, input injected from a script of timed actions, and
 // error boxes recorded instead of shown. Waiting jumps the clock to the next deadline or
 // scripted input; a run that could never end fails instead of hanging.
@@ -14,7 +14,6 @@
 
 class TControl;
 class TCheckBox;
-class TForm;
 
 class HeadlessBackend;
 
@@ -26,7 +25,6 @@ public:
     void changed(Aspect aspect) override;
 
     TControl& control;
-    std::vector<Aspect> changes;
 
 private:
     HeadlessBackend& backend_;
@@ -58,7 +56,6 @@ public:
     void at(Milliseconds at, std::function<void()> action);
     void click(Milliseconds at, TControl* control);
     void toggle(Milliseconds at, TCheckBox* checkBox, bool checked);
-    void closeBox(Milliseconds at, TForm* form);
 
     // Runs at every poll, before the scripted input that has fallen due is delivered; lets a
     // scenario make time pass inside handlers that pump messages.

@@ -36,8 +36,6 @@ public:
     // The earliest moment a timer falls due, if any is armed.
     std::optional<SteadyTime> nextDeadline() const;
 
-    void discardPosted() { posted_.clear(); }
-
 private:
     struct ArmedTimer {
         TTimer* timer;
