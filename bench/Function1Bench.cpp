@@ -14,9 +14,9 @@
 #include <string>
 
 #include "HeadlessBackend.h"
-#include "LargeBuffer.h"
-#include "TApplication.h"
 #include "VantrelUnit.h"
+#include "loop/TApplication.h"
+#include "memory/LargeBuffer.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "FormResources.h"
 #include "HeadlessFixture.h"
-#include "TButton.h"
-#include "TForm.h"
-#include "TPanel.h"
-#include "TTimer.h"
+#include "components/TButton.h"
+#include "components/TForm.h"
+#include "components/TPanel.h"
+#include "components/TTimer.h"
+#include "form/FormResources.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "SysUtils.h"
+#include "text/SysUtils.h"
 
 namespace {
 

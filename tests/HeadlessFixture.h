@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "HeadlessBackend.h"
-#include "TApplication.h"
+#include "loop/TApplication.h"
 
 class HeadlessFixture : public ::testing::Test {
 protected:

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "HeadlessFixture.h"
-#include "LargeBuffer.h"
-#include "SysUtils.h"
 #include "VantrelUnit.h"
+#include "memory/LargeBuffer.h"
+#include "text/SysUtils.h"
 
 namespace {
 

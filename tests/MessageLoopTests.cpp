@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "HeadlessFixture.h"
-#include "TButton.h"
-#include "TTimer.h"
+#include "components/TButton.h"
+#include "components/TTimer.h"
 
 namespace {
 

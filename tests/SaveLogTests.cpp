@@ -15,8 +15,9 @@
 #include <vector>
 
 #include "HeadlessFixture.h"
-#include "SysUtils.h"
 #include "VantrelUnit.h"
+#include "loop/Now.h"
+#include "text/SysUtils.h"
 
 namespace fs = std::filesystem;
 

@@ -11,10 +11,11 @@
 #include <vector>
 
 #include "HeadlessBackend.h"
-#include "LargeBuffer.h"
-#include "SysUtils.h"
-#include "TApplication.h"
 #include "VantrelUnit.h"
+#include "loop/Now.h"
+#include "loop/TApplication.h"
+#include "memory/LargeBuffer.h"
+#include "text/SysUtils.h"
 
 using namespace std::chrono_literals;
 

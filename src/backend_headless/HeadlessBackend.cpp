@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "TApplication.h"
-#include "TCheckBox.h"
-#include "TControl.h"
+#include "components/TCheckBox.h"
+#include "components/TControl.h"
+#include "loop/TApplication.h"
 
 void HeadlessPeer::changed(Aspect aspect)
 {

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "Backend.h"
-#include "Clock.h"
+#include "loop/Backend.h"
+#include "loop/Clock.h"
 
 class TControl;
 class TCheckBox;

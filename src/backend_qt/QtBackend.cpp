@@ -11,13 +11,13 @@
 #include "QtControlPeers.h"
 #include "QtFormPeer.h"
 #include "QtListBoxPeer.h"
-#include "TApplication.h"
-#include "TButton.h"
-#include "TCheckBox.h"
-#include "TForm.h"
-#include "TLabel.h"
-#include "TListBox.h"
-#include "TPanel.h"
+#include "components/TButton.h"
+#include "components/TCheckBox.h"
+#include "components/TForm.h"
+#include "components/TLabel.h"
+#include "components/TListBox.h"
+#include "components/TPanel.h"
+#include "loop/TApplication.h"
 
 namespace {
 

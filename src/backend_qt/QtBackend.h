@@ -5,8 +5,8 @@
 
 #include <QTimer>
 
-#include "Backend.h"
-#include "Clock.h"
+#include "loop/Backend.h"
+#include "loop/Clock.h"
 
 class QtBackend final : public Backend {
 public:

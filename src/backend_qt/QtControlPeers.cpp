@@ -7,11 +7,11 @@
 #include <QPushButton>
 #include <algorithm>
 
-#include "TApplication.h"
-#include "TButton.h"
-#include "TCheckBox.h"
-#include "TLabel.h"
-#include "TPanel.h"
+#include "components/TButton.h"
+#include "components/TCheckBox.h"
+#include "components/TLabel.h"
+#include "components/TPanel.h"
+#include "loop/TApplication.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "TApplication.h"
-#include "TForm.h"
 #include "VantrelIcon.h"
+#include "components/TForm.h"
+#include "loop/TApplication.h"
 
 namespace {
 

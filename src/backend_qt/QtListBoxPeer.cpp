@@ -3,7 +3,7 @@
 #include <QHeaderView>
 #include <QTableView>
 
-#include "TListBox.h"
+#include "components/TListBox.h"
 
 int QtListBoxPeer::Lines::rowCount(const QModelIndex& parent) const
 {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "TControl.h"
+#include "components/TControl.h"
 
 QtPeer::QtPeer(TControl& control, QWidget* widget) : control_(control), widget_(widget)
 {

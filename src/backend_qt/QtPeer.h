@@ -7,7 +7,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "Backend.h"
+#include "loop/Backend.h"
 
 class TControl;
 

@@ -7,9 +7,9 @@
 #include <pthread.h>
 
 #include "QtBackend.h"
-#include "TApplication.h"
 #include "VantrelIcon.h"
-#include "WinMain.h"
+#include "loop/TApplication.h"
+#include "loop/WinMain.h"
 
 namespace {
 

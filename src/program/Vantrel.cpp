@@ -1,7 +1,7 @@
 // Program entry: start the application, create the main form, run the main message loop.
-#include "TApplication.h"
 #include "VantrelUnit.h"
-#include "WinMain.h"
+#include "loop/TApplication.h"
+#include "loop/WinMain.h"
 
 int WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {

@@ -2,10 +2,11 @@
 
 #include <cstdint>
 
-#include "LargeBuffer.h"
-#include "Sleep.h"
-#include "SysUtils.h"
-#include "TApplication.h"
+#include "loop/Now.h"
+#include "loop/Sleep.h"
+#include "loop/TApplication.h"
+#include "memory/LargeBuffer.h"
+#include "text/SysUtils.h"
 
 TForm1* Form1 = nullptr;
 

@@ -6,7 +6,7 @@
 #include <QTimer>
 
 #include "QtFixture.h"
-#include "TTimer.h"
+#include "components/TTimer.h"
 
 namespace {
 

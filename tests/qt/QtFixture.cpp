@@ -1,6 +1,6 @@
 #include "QtFixture.h"
 
-#include "FormResources.h"
+#include "form/FormResources.h"
 
 QApplication& qtApplication()
 {

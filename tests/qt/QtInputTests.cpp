@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "QtFixture.h"
-#include "TButton.h"
-#include "TCheckBox.h"
+#include "components/TButton.h"
+#include "components/TCheckBox.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "QtFixture.h"
-#include "TListBox.h"
+#include "components/TListBox.h"
 
 namespace {
 

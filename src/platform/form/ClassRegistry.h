@@ -1,7 +1,7 @@
 // Creates components by class name, as a form description names them.
 #pragma once
 
-#include "AnsiString.h"
+#include "text/AnsiString.h"
 
 class TComponent;
 

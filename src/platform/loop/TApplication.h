@@ -9,10 +9,10 @@
 #include <new>
 
 #include "Backend.h"
-#include "Exceptions.h"
 #include "MessageQueue.h"
-#include "Property.h"
-#include "TComponent.h"
+#include "components/Property.h"
+#include "components/TComponent.h"
+#include "text/Exceptions.h"
 
 class TForm;
 

@@ -4,15 +4,11 @@
 #pragma once
 
 #include <chrono>
-#include <cstdint>
+
+#include "text/TDateTime.h"
 
 using SteadyTime = std::chrono::nanoseconds; // since an arbitrary epoch of the clock
 using Milliseconds = std::chrono::milliseconds;
-
-// Local civil time as milliseconds since 1970-01-01 00:00:00 of the local calendar.
-struct LocalTime {
-    std::int64_t milliseconds = 0;
-};
 
 class Clock {
 public:

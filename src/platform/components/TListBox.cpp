@@ -1,6 +1,6 @@
 #include "TListBox.h"
 
-#include "FormValue.h"
+#include "form/FormValue.h"
 
 TListBox::TListBox(TComponent* AOwner) : TControl(AOwner)
 {

@@ -1,7 +1,7 @@
 // Form descriptions compiled into the binary, found by their form class name.
 #pragma once
 
-#include "AnsiString.h"
+#include "text/AnsiString.h"
 
 // Registers `text` as the description of `className`; called from generated code at start.
 void RegisterFormResource(const char* className, const char* text);

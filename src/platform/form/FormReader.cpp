@@ -7,8 +7,8 @@
 #include "ClassRegistry.h"
 #include "FormResources.h"
 #include "FormValue.h"
-#include "TControl.h"
-#include "TForm.h"
+#include "components/TControl.h"
+#include "components/TForm.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <functional>
 #include <vector>
 
-#include "AnsiString.h"
 #include "TComponent.h"
+#include "text/AnsiString.h"
 
 struct Published {
     struct Field {

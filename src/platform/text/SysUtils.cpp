@@ -7,8 +7,6 @@
 #include <langinfo.h>
 #include <locale.h>
 
-#include "TApplication.h"
-
 namespace {
 
 struct CivilDateTime {
@@ -90,11 +88,6 @@ char TimeSeparatorOf(const char* timeFormat)
             return separator;
     }
     return ':';
-}
-
-TDateTime Now()
-{
-    return Application->backend().clock().localNow();
 }
 
 AnsiString FormatDateTime(const AnsiString& format, TDateTime dateTime)

@@ -1,8 +1,8 @@
 #include "TForm.h"
 
-#include "FormReader.h"
-#include "FormValue.h"
-#include "TApplication.h"
+#include "form/FormReader.h"
+#include "form/FormValue.h"
+#include "loop/TApplication.h"
 
 TForm::TForm(TComponent* AOwner, const Published& published) : TControl(AOwner)
 {

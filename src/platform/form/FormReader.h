@@ -4,8 +4,8 @@
 // published field left without its object is an EReadError naming the line.
 #pragma once
 
-#include "AnsiString.h"
-#include "Published.h"
+#include "components/Published.h"
+#include "text/AnsiString.h"
 
 class TForm;
 

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "AnsiString.h"
 #include "TObject.h"
+#include "text/AnsiString.h"
 
 struct FormValue;
 

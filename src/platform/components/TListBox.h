@@ -3,7 +3,7 @@
 #pragma once
 
 #include "TControl.h"
-#include "TStrings.h"
+#include "text/TStrings.h"
 
 class TListBox : public TControl {
 public:

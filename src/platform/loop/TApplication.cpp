@@ -1,8 +1,8 @@
 #include "TApplication.h"
 
-#include "TControl.h"
-#include "TForm.h"
-#include "TTimer.h"
+#include "components/TControl.h"
+#include "components/TForm.h"
+#include "components/TTimer.h"
 
 TApplication* Application = nullptr;
 

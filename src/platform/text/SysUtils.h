@@ -2,12 +2,7 @@
 #pragma once
 
 #include "AnsiString.h"
-#include "Clock.h"
-
-using TDateTime = LocalTime;
-
-// The current local time, from the application's clock.
-TDateTime Now();
+#include "TDateTime.h"
 
 // Formats `dateTime` by `format`: YYYY year, MM month, DD day, HH hour (00-23), NN minute,
 // SS second (milliseconds dropped), ':' the locale's time separator; text in double or

@@ -6,8 +6,8 @@
 #include <memory>
 #include <optional>
 
-#include "AnsiString.h"
 #include "Clock.h"
+#include "text/AnsiString.h"
 
 class TControl;
 

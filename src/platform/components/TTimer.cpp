@@ -1,7 +1,7 @@
 #include "TTimer.h"
 
-#include "FormValue.h"
-#include "TApplication.h"
+#include "form/FormValue.h"
+#include "loop/TApplication.h"
 
 TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner) {}
 

@@ -2,12 +2,12 @@
 
 #include <map>
 
-#include "TButton.h"
-#include "TCheckBox.h"
-#include "TLabel.h"
-#include "TListBox.h"
-#include "TPanel.h"
-#include "TTimer.h"
+#include "components/TButton.h"
+#include "components/TCheckBox.h"
+#include "components/TLabel.h"
+#include "components/TListBox.h"
+#include "components/TPanel.h"
+#include "components/TTimer.h"
 
 namespace {
 template <class T> TComponent* create(TComponent* owner)

@@ -6,10 +6,10 @@
 #include <memory>
 #include <vector>
 
-#include "Backend.h"
-#include "Message.h"
 #include "Property.h"
 #include "TComponent.h"
+#include "loop/Backend.h"
+#include "loop/Message.h"
 
 enum TAlign { alNone, alTop, alClient };
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "FormValue.h"
-#include "TApplication.h"
+#include "form/FormValue.h"
+#include "loop/TApplication.h"
 
 TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {}
 

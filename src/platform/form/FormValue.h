@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "AnsiString.h"
-#include "Exceptions.h"
+#include "text/AnsiString.h"
+#include "text/Exceptions.h"
 
 struct FormValue {
     enum class Kind { Integer, String, Identifier, Set };

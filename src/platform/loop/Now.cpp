@@ -1,0 +1,8 @@
+#include "Now.h"
+
+#include "TApplication.h"
+
+TDateTime Now()
+{
+    return Application->backend().clock().localNow();
+}
