@@ -158,7 +158,8 @@ TEST(Closing, DuringAStandstillTheProgramRunsOnUntilTimerOnBreaksIt)
                            Scenario::at(2700ms, {"Close()"}),
                            Scenario::at(2900ms, {"Application->Terminate()"}),
                            Scenario::at(4000ms, {On}),
-                           Scenario::at(4020ms, {Trace1[2], Trace1[3]}),
+                           // The heartbeat tick due at 4000 ms is taken in the same pump call.
+                           Scenario::at(4040ms, {Trace1[2], Trace1[3]}),
                            Scenario::at(4060ms, {Trace1[3]}),
                        }));
     EXPECT_EQ(s.now(), 4060ms); // Run returned as soon as the outermost run returned

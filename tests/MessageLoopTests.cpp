@@ -49,19 +49,37 @@ TEST_F(MessageLoop, PostedMessagesComeFirstInOrderThenQuitThenDueTicks)
     t->Enabled = false;
 }
 
-TEST_F(MessageLoop, TicksOfOneTimerCoalesceAndThePeriodRestartsWhenTheTickIsTaken)
+TEST_F(MessageLoop, TicksOfOneTimerCoalesceAndTheNextDeadlineSkipsTheMissedPeriods)
 {
     timer("tick", 100);
     backend.virtualClock().advance(550ms); // five periods overdue
     application.ProcessMessages();
     EXPECT_EQ(trace.size(), 1u);
 
-    backend.virtualClock().advance(99ms); // 649 ms: the next is due at 650, not 600
+    backend.virtualClock().advance(49ms); // 599 ms: the next is due at 600, not 650
     application.ProcessMessages();
     EXPECT_EQ(trace.size(), 1u);
     backend.virtualClock().advance(1ms);
     application.ProcessMessages();
     EXPECT_EQ(trace.size(), 2u);
+}
+
+TEST_F(MessageLoop, ATimerKeepsItsPhaseWhateverTheLatencyAndHandlingTime)
+{
+    // Each wake-up comes 7 ms after the deadline and the handler takes 30 ms; the deadlines
+    // stay on the grid of whole periods from the moment the timer was enabled.
+    std::vector<long long> ticks;
+    auto* t = new TTimer(&application);
+    t->Interval = 100;
+    t->OnTimer = [&](TObject*) {
+        ticks.push_back(backend.virtualClock().steadyNow() / 1ms);
+        backend.virtualClock().advance(30ms);
+    };
+    for (int wakeUp = 0; wakeUp < 5; ++wakeUp) {
+        backend.virtualClock().advanceTo(*application.queue().nextDeadline() + 7ms);
+        application.ProcessMessages();
+    }
+    EXPECT_EQ(ticks, (std::vector<long long>{107, 207, 307, 407, 507}));
 }
 
 TEST_F(MessageLoop, DueTimersTickEarliestDeadlineFirstAndDisablingDropsAPendingTick)

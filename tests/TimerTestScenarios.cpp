@@ -198,9 +198,9 @@ TEST_F(Standstill, TheWaitingRunWritesNothingMoreWhileTheHeartbeatGoesOnUntilTim
 
 TEST_F(Standstill, EveryFurtherTickStacksAnotherWaitingRunThatFinishesBeforeThoseBelow)
 {
-    // At 3000 ms Timer2 falls due in the waiting run's pump call: its run takes its own flag,
-    // then waits inside its first call of Function1. Timer1's next tick lands in that wait
-    // and stacks one more waiting run on top.
+    // At 3000 ms both test timers fall due in the waiting run's pump call; Timer1, armed
+    // first, ticks first and stacks another waiting run. Timer2's tick lands in that wait: its
+    // run takes its own flag, then waits inside its first call of Function1, on top of all.
     s.backend.click(3100ms, Form1->Button2);
     timerOnAt(4000ms);
     s.stopAt(4500ms);
@@ -211,17 +211,16 @@ TEST_F(Standstill, EveryFurtherTickStacksAnotherWaitingRunThatFinishesBeforeThos
                              "Timer2 finished Function1..."};
     EXPECT_EQ(s.lines, Scenario::concat({
                            Scenario::at(0ms, {On}), Scenario::at(1000ms, Trace1Start),
-                           Scenario::at(2020ms, Trace1Try),
-                           Scenario::at(3020ms, {"Timer2 Entered", "Timer2 try to use Function2...",
+                           Scenario::at(2020ms, Trace1Try), Scenario::at(3020ms, Trace1Try),
+                           Scenario::at(3040ms, {"Timer2 Entered", "Timer2 try to use Function2...",
                                                  "Timer2 start using Function2...", function1[0]}),
-                           Scenario::at(3040ms, Trace1Try), Scenario::at(3100ms, {Off}),
-                           Scenario::at(4000ms, {On}),
-                           Scenario::at(4040ms, {Trace1[2], Trace1[3]}), // the 3040 ms run
-                           Scenario::at(4060ms, {function1[1], function1[2]}),
-                           Scenario::at(4060ms, function1), Scenario::at(4060ms, function1),
-                           Scenario::at(4060ms, {"Timer2 finished Function2..."}),
+                           Scenario::at(3100ms, {Off}), Scenario::at(4000ms, {On}),
+                           Scenario::at(4040ms, {function1[1], function1[2]}),
+                           Scenario::at(4040ms, function1), Scenario::at(4040ms, function1),
+                           Scenario::at(4040ms, {"Timer2 finished Function2..."}),
+                           Scenario::at(4060ms, {Trace1[2], Trace1[3]}), // the 3020 ms run
                            Scenario::at(4080ms, {Trace1[2], Trace1[3]}), // the 2020 ms run
-                           Scenario::at(4100ms, {Trace1[3]}),            // the 1000 ms run
+                           Scenario::at(4120ms, {Trace1[3]}),            // the 1000 ms run
                        }));
 }
 

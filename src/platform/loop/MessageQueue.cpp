@@ -41,7 +41,10 @@ std::optional<MessageQueue::Entry> MessageQueue::take()
     }
     if (due == nullptr)
         return std::nullopt;
-    due->deadline = now + due->interval;
+    // Keep the phase: step over the periods already missed, so neither wake-up latency nor
+    // handling time shifts later deadlines.
+    const auto missed = (now - due->deadline) / due->interval;
+    due->deadline += (missed + 1) * due->interval;
     return Entry{Entry::Kind::Tick, {}, due->timer};
 }
 

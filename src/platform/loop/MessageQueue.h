@@ -1,7 +1,8 @@
 // The GUI thread's queue, with the classic retrieval rules: posted messages first in FIFO
 // order; then the quit request, a flag rather than an entry; then the tick of a timer whose
 // deadline has passed. A tick exists only while nothing else waits, so a timer has at most
-// one pending tick; its period restarts from the moment the tick is taken.
+// one pending tick. Taking it advances the deadline from the previous one by whole periods,
+// skipping those already missed, so the timer keeps its phase; arming starts a fresh period.
 #pragma once
 
 #include <deque>
