@@ -49,7 +49,7 @@ std::vector<std::string> messagesOf(const TStrings& log)
 {
     std::vector<std::string> messages;
     for (int i = 0; i < log.Count(); i++)
-        messages.push_back(log[i].substr(9)); // after the "HH:NN:SS " stamp
+        messages.emplace_back(log[i].substr(9)); // after the "HH:NN:SS " stamp
     return messages;
 }
 

@@ -126,7 +126,7 @@ protected:
     {
         std::vector<AnsiString> all;
         for (int i = 0; i < log().Count(); ++i)
-            all.push_back(log()[i]);
+            all.emplace_back(log()[i]);
         return all;
     }
 
@@ -171,7 +171,7 @@ TEST_F(SaveLog, TheFileHoldsEveryLineFollowedByCrLfAndNothingElse)
         {"empty log", 0},
         {"one line", 1},
         {"three lines", 3},
-        {"a log longer than one write block", 5000},
+        {"a log that fills more than one storage block", 40000},
     };
     int added = 0;
     for (const Case& c : cases) {
@@ -207,6 +207,15 @@ TEST_F(SaveLog, TheBytesOfTheLinesAreWrittenAsTheyAre)
     log().Add(eightBit);
     Form1->Button5Click(nullptr);
     EXPECT_EQ(readFile(fileName), eightBit + "\r\n");
+}
+
+TEST_F(SaveLog, ALineLongerThanAStorageBlockIsWrittenWholeBetweenItsNeighbours)
+{
+    addLine("Timer1 Entered");
+    log().Add(std::string(3u << 20, 'x'));
+    addLine("Timer1 finished Function1...");
+    Form1->Button5Click(nullptr);
+    EXPECT_EQ(readFile(fileName), expectedBytes());
 }
 
 TEST_F(SaveLog, AnExistingFileIsReplacedAndItsLongerContentDiscarded)

@@ -104,10 +104,10 @@ public:
 private:
     void record(int index)
     {
-        const std::string& line = (*Form1->ListBox1->Items)[index];
+        const std::string_view line = (*Form1->ListBox1->Items)[index];
         const std::string stamp = FormatDateTime("HH:NN:SS ", Now());
         EXPECT_EQ(line.substr(0, stamp.size()), stamp) << "stamped at another moment: " << line;
-        lines.push_back({now(), line.substr(stamp.size())});
+        lines.push_back({now(), std::string(line.substr(stamp.size()))});
     }
 
     // Counts the handlers on the stack, so that only pump calls made inside one take time.

@@ -101,7 +101,7 @@ TEST(TimerTest, APumpedComputationMakesSixtyFourPumpCallsTheFirstRightAfterItsSt
         Lines events;
         s.backend.onChanged = [&](TControl& control, Aspect aspect) {
             if (&control == Form1->ListBox1 && aspect == Aspect::Items)
-                events.push_back(
+                events.emplace_back(
                     (*Form1->ListBox1->Items)[Form1->ListBox1->Items->Count() - 1].substr(9));
         };
         int pumpCalls = 0;

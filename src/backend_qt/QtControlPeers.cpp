@@ -74,7 +74,7 @@ void QtLabelPeer::changed(Aspect aspect)
         label->fit();
         break;
     case Aspect::Caption:
-        label->setText(toQString(control_.Caption));
+        label->setText(toQString(control_.Caption.get()));
         label->fit();
         break;
     default:
@@ -97,7 +97,7 @@ QPushButton* QtButtonPeer::button() const
 void QtButtonPeer::changed(Aspect aspect)
 {
     if (aspect == Aspect::Caption)
-        button()->setText(toQString(control_.Caption));
+        button()->setText(toQString(control_.Caption.get()));
     else
         QtPeer::changed(aspect);
 }
@@ -120,7 +120,7 @@ void QtCheckBoxPeer::changed(Aspect aspect)
 {
     switch (aspect) {
     case Aspect::Caption:
-        checkBox()->setText(toQString(control_.Caption));
+        checkBox()->setText(toQString(control_.Caption.get()));
         break;
     case Aspect::Checked:
         checkBox()->setChecked(component_.Checked);

@@ -67,7 +67,7 @@ void QtFormPeer::changed(Aspect aspect)
         window->resize(std::max(0, form_.ClientWidth()), std::max(0, form_.ClientHeight()));
         break;
     case Aspect::Caption:
-        window->setWindowTitle(toQString(form_.Caption));
+        window->setWindowTitle(toQString(form_.Caption.get()));
         break;
     case Aspect::Visible:
         if (form_.Visible)

@@ -47,9 +47,9 @@ void QtPeer::mirrorAll()
         changed(aspect);
 }
 
-QString toQString(const AnsiString& text)
+QString toQString(std::string_view text)
 {
-    return QString::fromStdString(text);
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 void fillWithButtonFace(QWidget& widget)

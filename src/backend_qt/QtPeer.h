@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <string_view>
 
 #include "loop/Backend.h"
 
@@ -36,7 +37,7 @@ private:
     QPointer<QWidget> widget_;
 };
 
-QString toQString(const AnsiString& text);
+QString toQString(std::string_view text);
 
 // Fills the widget's background with the button face colour (clBtnFace).
 void fillWithButtonFace(QWidget& widget);

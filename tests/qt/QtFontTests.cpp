@@ -32,7 +32,7 @@ TEST_F(QtFont, EveryCaptionFitsItsBoxInTheMappedFont)
         SCOPED_TRACE(control->Name);
         QWidget* widget = widgetOf(control);
         const QFontMetrics metrics = widget->fontMetrics();
-        int needed = metrics.horizontalAdvance(toQString(control->Caption));
+        int needed = metrics.horizontalAdvance(toQString(control->Caption.get()));
         if (qobject_cast<QCheckBox*>(widget) != nullptr)
             needed += widget->style()->pixelMetric(QStyle::PM_IndicatorWidth) +
                       widget->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing);

@@ -1,21 +1,50 @@
 #include "TStrings.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include "Exceptions.h"
+
+namespace {
+
+// Large enough that a million lines take a few dozen blocks; pages are only touched as
+// lines fill them.
+constexpr std::size_t BlockSize = std::size_t{1} << 20;
+
+} // namespace
 
 int TStrings::Add(const AnsiString& text)
 {
     if (lines_.size() >= static_cast<std::size_t>(INT_MAX))
         throw EOutOfResources("Unable to insert a line");
+    const std::size_t needed = text.size() + 2;
     try {
-        lines_.push_back(text);
+        lines_.push_back({nullptr, 0});
+        try {
+            if (blocks_.empty() || blocks_.back().capacity - blocks_.back().size < needed) {
+                const std::size_t capacity = std::max(BlockSize, needed);
+                blocks_.reserve(blocks_.size() + 1);
+                blocks_.push_back({std::make_unique_for_overwrite<char[]>(capacity), 0, capacity});
+            }
+        } catch (...) {
+            lines_.pop_back();
+            throw;
+        }
     } catch (const std::bad_alloc&) {
         throw EOutOfResources("Unable to insert a line");
     }
+    Block& block = blocks_.back();
+    char* at = block.bytes.get() + block.size;
+    std::memcpy(at, text.data(), text.size());
+    at[text.size()] = '\r';
+    at[text.size() + 1] = '\n';
+    block.size += needed;
+    lines_.back() = {at, text.size()};
     const int index = Count() - 1;
     if (OnAdded)
         OnAdded(index);
@@ -31,17 +60,28 @@ public:
     File& operator=(const File&) = delete;
     ~File() { ::close(descriptor_); }
 
-    // Writes all of `bytes`; false when the system takes fewer.
-    bool writeAll(const AnsiString& bytes)
+    // Writes all bytes of `parts`, whose entries it consumes; false when the system takes
+    // fewer.
+    bool writeAll(iovec* parts, std::size_t count)
     {
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t written = ::write(descriptor_, bytes.data() + done, bytes.size() - done);
+        while (count > 0) {
+            const ssize_t written = ::writev(
+                descriptor_, parts, static_cast<int>(std::min<std::size_t>(count, IOV_MAX)));
             if (written < 0 && errno == EINTR)
                 continue;
             if (written <= 0)
                 return false;
-            done += static_cast<std::size_t>(written);
+            // Step over what was taken; a part taken in part is trimmed at its front.
+            auto left = static_cast<std::size_t>(written);
+            while (count > 0 && left >= parts->iov_len) {
+                left -= parts->iov_len;
+                ++parts;
+                --count;
+            }
+            if (count > 0) {
+                parts->iov_base = static_cast<char*>(parts->iov_base) + left;
+                parts->iov_len -= left;
+            }
         }
         return true;
     }
@@ -65,20 +105,13 @@ void TStrings::SaveToFile(const AnsiString& fileName) const
     const int flags = ::fcntl(descriptor, F_GETFL);
     if (flags < 0 || ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) < 0)
         throw EFCreateError("Cannot create file " + fileName);
-    // Written in blocks, so a long log costs neither one system call per line nor a copy
-    // of the whole log.
-    constexpr std::size_t blockSize = 1 << 16;
-    AnsiString block;
-    block.reserve(blockSize);
-    for (const AnsiString& line : lines_) {
-        block += line;
-        block += "\r\n";
-        if (block.size() >= blockSize) {
-            if (!file.writeAll(block))
-                throw EWriteError("Stream write error");
-            block.clear();
-        }
+    // The blocks already hold the file's bytes in order.
+    std::vector<iovec> parts;
+    parts.reserve(blocks_.size());
+    for (const Block& block : blocks_) {
+        if (block.size > 0)
+            parts.push_back({block.bytes.get(), block.size});
     }
-    if (!file.writeAll(block))
+    if (!file.writeAll(parts.data(), parts.size()))
         throw EWriteError("Stream write error");
 }

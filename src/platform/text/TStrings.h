@@ -1,8 +1,15 @@
 // An ordered list of text lines. Add appends; SaveToFile writes every line followed by
 // CR LF, byte for byte, and nothing else.
+//
+// The lines are kept as the file holds them: each followed by CR LF, packed into large
+// blocks, so saving hands the blocks to the system as they are, without a copy, and a line
+// costs its bytes plus one index entry rather than a string allocation of its own.
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <memory>
+#include <string_view>
 #include <vector>
 
 #include "AnsiString.h"
@@ -10,22 +17,36 @@
 class TStrings {
 public:
     // Appends `text` as the last line and returns its index; EOutOfResources when the list
-    // cannot take another line.
+    // cannot take another line, which leaves the list as it was.
     int Add(const AnsiString& text);
     int Count() const { return static_cast<int>(lines_.size()); }
-    const AnsiString& operator[](int index) const
+    // The line's bytes, valid as long as the list lives.
+    std::string_view operator[](int index) const
     {
-        return lines_[static_cast<std::size_t>(index)];
+        const Line& line = lines_[static_cast<std::size_t>(index)];
+        return {line.text, line.size};
     }
 
     // Replaces `fileName` (never following a symbolic link there, never waiting for a reader
     // of a named pipe there). EFCreateError when it cannot be created, EWriteError when not
-    // every byte was written.
+    // every byte was written; what was written stays.
     void SaveToFile(const AnsiString& fileName) const;
 
     // Called after every Add with the new line's index; the list box mirrors through it.
     std::function<void(int index)> OnAdded;
 
 private:
-    std::vector<AnsiString> lines_;
+    struct Line {
+        const char* text;
+        std::size_t size; // without the CR LF that follows
+    };
+    // Filled from the front and never moved, so a Line keeps pointing at its bytes.
+    struct Block {
+        std::unique_ptr<char[]> bytes;
+        std::size_t size;
+        std::size_t capacity;
+    };
+
+    std::vector<Line> lines_;
+    std::vector<Block> blocks_;
 };
