@@ -8,7 +8,7 @@ set -euo pipefail
 # qt6-base-dev pulls in the OpenGL headers (libgl-dev) that Qt's CMake package
 # looks for; listed anyway so the need is visible here.
 run_packages=(qt6-base-dev libgl-dev cmake g++ make fonts-liberation2)
-test_packages=(libgtest-dev libbenchmark-dev xvfb xdotool openbox imagemagick x11-utils wmctrl)
+test_packages=(libgtest-dev pkg-config libxcb1-dev xvfb xdotool openbox imagemagick x11-utils wmctrl)
 
 case "${1:-run}" in
   run) wanted=("${run_packages[@]}") ;;

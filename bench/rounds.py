@@ -1,0 +1,290 @@
+#!/usr/bin/python3
+"""Runs every benchmark of bench/ side by side with its peers and writes the report.
+
+Each benchmark program prints one "figure value" line per figure. A benchmark here names its
+programs (our side first, then its peers), the size it runs at, and the figures it shows.
+The sides run in interleaved rounds, each round in a rotated order, every one in a process
+of its own; a figure is the median over the rounds, its spread the lowest and highest
+value, and every figure is shown as a ratio ours/peer, with the range of the ratio of the
+rounds.
+
+    bench/rounds.py <build dir> <report.md> <command> [--smoke]
+
+--smoke runs every program once at a tiny size and writes no report: it only shows that
+they all still build and run.
+"""
+import os
+import statistics
+import subprocess
+import sys
+import time
+from concurrent.futures import ThreadPoolExecutor
+
+BUILD, REPORT, COMMAND = os.path.abspath(sys.argv[1]), sys.argv[2], sys.argv[3]
+SMOKE = "--smoke" in sys.argv[4:]
+
+
+def program(path, *arguments):
+    return [os.path.join(BUILD, "bench", path), *map(str, arguments)]
+
+
+def run(command):
+    """Runs one program in a scratch directory and returns its figures."""
+    result = subprocess.run(command, capture_output=True, text=True, cwd=SCRATCH, timeout=900)
+    if result.returncode != 0:
+        sys.exit(f"bench: {' '.join(command)} failed ({result.returncode}):\n{result.stderr}")
+    figures = {}
+    for line in result.stdout.splitlines():
+        name, value = line.split()
+        figures[name] = float(value)
+    return figures
+
+
+class Benchmark:
+    """Sides (name, command) run in `rounds` interleaved rounds; `rows` are the figures
+    shown: (figure, what it is, unit, scale from the printed value)."""
+
+    def __init__(self, title, what, sides, rounds, rows, smoke_sides=None):
+        self.title, self.what, self.sides, self.rounds, self.rows = title, what, sides, rounds, rows
+        self.smoke_sides = smoke_sides or sides
+
+    def measure(self):
+        sides = self.smoke_sides if SMOKE else self.sides
+        rounds = 1 if SMOKE else self.rounds
+        results = {name: [] for name, _ in sides}
+        for round_ in range(rounds):
+            shift = round_ % len(sides)
+            for name, command in sides[shift:] + sides[:shift]:
+                results[name].append(run(command))
+        return results
+
+
+class Together(Benchmark):
+    """Sides that run at the same time, each in its own process: for figures taken at idle,
+    where running side by side is the fairest interleaving."""
+
+    def measure(self):
+        sides = self.smoke_sides if SMOKE else self.sides
+        results = {name: [] for name, _ in sides}
+        rounds = 1 if SMOKE else self.rounds
+        for _ in range(rounds):
+            with ThreadPoolExecutor(len(sides)) as pool:
+                for (name, _), figures in zip(sides, pool.map(run, [c for _, c in sides])):
+                    results[name].append(figures)
+        return results
+
+
+class Windows(Benchmark):
+    """The window programs, started one after another and left idle side by side by
+    WindowWatch; the order of the start alternates from round to round."""
+
+    def __init__(self, title, what, programs, rounds, rows, rss_after, idle):
+        super().__init__(title, what, programs, rounds, rows)
+        self.rss_after, self.idle = rss_after, idle
+
+    def measure(self):
+        rounds = 1 if SMOKE else self.rounds
+        rss_after, idle = (0.2, 0.3) if SMOKE else (self.rss_after, self.idle)
+        results = {name: [] for name, _ in self.sides}
+        for round_ in range(rounds):
+            order = self.sides if round_ % 2 == 0 else self.sides[::-1]
+            figures = run(program("WindowWatch", rss_after, idle,
+                                  *[f"{name}={path}" for name, path in order]))
+            for name, _ in self.sides:
+                results[name].append({key.split(".", 1)[1]: value
+                                      for key, value in figures.items()
+                                      if key.startswith(name + ".")})
+        return results
+
+
+VANTREL = os.path.join(BUILD, "Vantrel")
+
+BENCHMARKS = [
+    Benchmark(
+        "Pump call on an empty queue",
+        "`Application->ProcessMessages()` on the Qt backend against "
+        "`QCoreApplication::processEvents()`, 1,000,000 calls each.",
+        [("ours", program("pump/ours", 1_000_000)), ("Qt", program("pump/qt", 1_000_000))],
+        5, [("ns_per_call", "one call", "ns", 1)],
+        smoke_sides=[("ours", program("pump/ours", 1000)), ("Qt", program("pump/qt", 1000))]),
+    Benchmark(
+        "Flood of posted messages",
+        "1,000,000 clicks posted to a button and dispatched by one pump call, against "
+        "1,000,000 `QEvent`s posted with `postEvent` and handled by `processEvents`.",
+        [("ours", program("flood/ours", 1_000_000)), ("Qt", program("flood/qt", 1_000_000))],
+        5, [("ns_per_message", "posting and dispatching one message", "ns", 1)],
+        smoke_sides=[("ours", program("flood/ours", 1000)), ("Qt", program("flood/qt", 1000))]),
+]
+for lines, rounds in ((100_000, 5), (1_000_000, 3)):
+    BENCHMARKS.append(Benchmark(
+        f"Appending {lines:,} log lines with the window shown",
+        f"{lines:,} lines added to the program's event log in its shown window, then one "
+        "pump call to bring the window up to date; then one pump call after adding one more "
+        "line. Peers: a `QListWidget` and a `QListView` over a `QStringListModel`, both with "
+        "uniform item sizes, of the list box's size.",
+        [("ours", program("append/ours", lines)),
+         ("QListWidget", program("append/qt_list_widget", lines)),
+         ("QStringListModel", program("append/qt_string_list_model", lines))],
+        rounds,
+        [("ns_per_line", "time per line (adds and one pump call)", "us", 1e-3),
+         ("bytes_per_line", "memory per line (resident)", "bytes", 1),
+         ("ns_pump_after_add", "one pump call after adding a line", "us", 1e-3)],
+        smoke_sides=[("ours", program("append/ours", 100)),
+                     ("QListWidget", program("append/qt_list_widget", 100)),
+                     ("QStringListModel", program("append/qt_string_list_model", 100))]))
+BENCHMARKS += [
+    Benchmark(
+        "SaveLog of 1,000,000 lines",
+        "`TStrings::SaveToFile` of the event log against one `write()` of the same bytes "
+        "held in one piece, each into a new file (median of 5 saves per round).",
+        [("ours", program("savelog/ours", 1_000_000)),
+         ("one write()", program("savelog/one_write", 1_000_000))],
+        5, [("ms_per_save", "one save", "ms", 1), ("bytes", "file size", "MB", 1e-6)],
+        smoke_sides=[("ours", program("savelog/ours", 100)),
+                     ("one write()", program("savelog/one_write", 100))]),
+    Together(
+        "Timer accuracy over 60 s",
+        "A 100 ms timer on an otherwise idle loop for 60 s: our `TTimer` against a precise "
+        "and a coarse `QTimer`, the three programs running at the same time. Lateness is "
+        "measured against the grid of whole periods from the timer's start; the drift is "
+        "the lateness of the last tick against the slot its count gives it.",
+        [("ours", program("timers/ours", 60)),
+         ("precise QTimer", program("timers/qt_timer", 60, "precise")),
+         ("coarse QTimer", program("timers/qt_timer", 60, "coarse"))],
+        1,
+        [("ticks", "ticks", "", 1), ("ms_late_p50", "lateness p50", "ms", 1),
+         ("ms_late_p99", "lateness p99", "ms", 1), ("ms_drift", "drift", "ms", 1)],
+        smoke_sides=[("ours", program("timers/ours", 1)),
+                     ("precise QTimer", program("timers/qt_timer", 1, "precise")),
+                     ("coarse QTimer", program("timers/qt_timer", 1, "coarse"))]),
+    Windows(
+        "The window: start-up, idle CPU and memory",
+        "The program (`build/Vantrel`) against a minimal Qt window with a label that a "
+        "100 ms timer counts up, on a private X server without a window manager: time from "
+        "the start of the process until its window is mapped, resident memory after 5 s, "
+        "then CPU time over 30 s, both idle side by side.",
+        [("ours", VANTREL), ("Qt", os.path.join(BUILD, "bench/window/qt_minimal_window"))],
+        3,
+        [("ms_to_map", "start to mapped window", "ms", 1),
+         ("rss_bytes", "resident memory after 5 s idle", "MiB", 1 / 2**20),
+         ("cpu_percent", "CPU at idle over 30 s", "% of a core", 1)],
+        rss_after=5, idle=30),
+    Benchmark(
+        "Function1",
+        "One run of `Function1` through a Timer1 tick of the real form (check box off) "
+        "against the same computation over a fresh anonymous 256 MiB mapping, which pays "
+        "the kernel's zeroing of every page (median of 5 runs per round, after one).",
+        [("ours", program("function1/ours", 5)),
+         ("fresh mapping", program("function1/fresh_mapping", 5))],
+        5, [("ms_per_run", "one run", "ms", 1)],
+        smoke_sides=[("ours", program("function1/ours", 1)),
+                     ("fresh mapping", program("function1/fresh_mapping", 1))]),
+]
+
+
+def number(value):
+    if value == 0:
+        return "0"
+    magnitude = abs(value)
+    if magnitude >= 100:
+        return f"{value:,.0f}"
+    if magnitude >= 10:
+        return f"{value:.1f}"
+    if magnitude >= 1:
+        return f"{value:.2f}"
+    return f"{value:.3g}"
+
+
+def ratio(ours, peer):
+    return ours / peer if peer else float("nan")
+
+
+def section(benchmark, results):
+    names = [name for name, _ in benchmark.sides]
+    peers = names[1:]
+    lines = [f"## {benchmark.title}", "", benchmark.what, ""]
+    header = "| figure | " + " | ".join(names) + " | " + " | ".join(
+        f"ours/{peer}" for peer in peers) + " |"
+    lines += [header, "|" + "---|" * (1 + len(names) + len(peers))]
+    summary = []
+    for figure, what, unit, scale in benchmark.rows:
+        cells = []
+        medians = {}
+        for name in names:
+            values = [r[figure] * scale for r in results[name]]
+            medians[name] = statistics.median(values)
+            spread = f" ({number(min(values))}-{number(max(values))})" if len(values) > 1 else ""
+            cells.append(f"{number(medians[name])}{spread}")
+        ratios = []
+        for peer in peers:
+            per_round = [ratio(o[figure], p[figure])
+                         for o, p in zip(results["ours"], results[peer])]
+            r = ratio(medians["ours"], medians[peer])
+            spread = (f" ({min(per_round):.2f}-{max(per_round):.2f})"
+                      if len(per_round) > 1 else "")
+            ratios.append(f"**{r:.3g}**{spread}")
+            summary.append((f"{benchmark.title}: {what}", peer, r))
+        unit_text = f" ({unit})" if unit else ""
+        lines.append(f"| {what}{unit_text} | " + " | ".join(cells) + " | " +
+                     " | ".join(ratios) + " |")
+    return lines + [""], summary
+
+
+def targets(results_by_title):
+    """The two targets the benchmarks keep: SaveLog against one write(), and the timer."""
+    lines = ["## Targets", ""]
+    save = results_by_title["SaveLog of 1,000,000 lines"]
+    r = ratio(statistics.median(x["ms_per_save"] for x in save["ours"]),
+              statistics.median(x["ms_per_save"] for x in save["one write()"]))
+    lines.append(f"- SaveLog of 1,000,000 lines, at most 1.2 times one `write()`: "
+                 f"{r:.2f} ({'met' if r <= 1.2 else 'missed'}).")
+    timer = results_by_title["Timer accuracy over 60 s"]["ours"][0]
+    met = abs(timer["ticks"] - 600) <= 1 and abs(timer["ms_drift"]) <= 5
+    lines.append(f"- 100 ms timer over 60 s, 600 +/- 1 ticks and at most 5 ms of drift: "
+                 f"{timer['ticks']:.0f} ticks, {timer['ms_drift']:.2f} ms "
+                 f"({'met' if met else 'missed'}).")
+    return lines + [""]
+
+
+def main():
+    loads = [open("/proc/loadavg").read().split()[:3]]
+    started = time.time()
+    results_by_title = {}
+    for benchmark in BENCHMARKS:
+        print(f"bench: {benchmark.title}", flush=True)
+        results_by_title[benchmark.title] = benchmark.measure()
+    loads.append(open("/proc/loadavg").read().split()[:3])
+    if SMOKE:
+        print(f"bench: all {len(BENCHMARKS)} benchmarks ran once at a tiny size")
+        return
+    machine = os.environ.get("BENCH_MACHINE", "").strip().splitlines()
+    out = ["# Performance side by side with plain Qt", "",
+           "Produced by one command, from the repository's root:", "", "```sh", COMMAND, "```",
+           "", "## Machine", ""]
+    out += [f"- {line}" for line in machine]
+    out += [f"- load average (1, 5, 15 min) at the start: {', '.join(loads[0])}; "
+            f"at the end: {', '.join(loads[1])}",
+            f"- run took {time.time() - started:.0f} s", "",
+            "## How to read it", "",
+            "Every program runs in a process of its own; the sides of a benchmark run in "
+            "interleaved rounds, each round in a rotated order (the idle figures run side by "
+            "side at the same time). A cell is the median over the rounds, with the lowest "
+            "and highest value in brackets. Every figure is given as the ratio ours/peer of "
+            "the medians, with the range of the rounds' ratios in brackets: below 1 means "
+            "less time, memory or lateness than the peer.", ""]
+    summary = []
+    for benchmark in BENCHMARKS:
+        lines, rows = section(benchmark, results_by_title[benchmark.title])
+        out += lines
+        summary += rows
+    out += targets(results_by_title)
+    out += ["## Every ratio", "", "| figure | peer | ours/peer |", "|---|---|---|"]
+    out += [f"| {what} | {peer} | {r:.3g} |" for what, peer, r in summary]
+    with open(REPORT, "w") as report:
+        report.write("\n".join(out) + "\n")
+    print(f"bench: wrote {REPORT}")
+
+
+SCRATCH = os.path.join(BUILD, "bench", "scratch")
+os.makedirs(SCRATCH, exist_ok=True)
+main()

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Runs every benchmark side by side with its plain Qt peer and writes docs/performance.md:
+#   bash bench/run.sh            the full run (about 10 minutes), then the report
+#   bash bench/run.sh --smoke    each benchmark once at a tiny size, no report (CI)
+# Builds build/ (Release) first and starts its own X server, without a window manager.
+# Run it on a quiet machine: the report gives the load average at the start.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+mode="${1:-}"
+case "$mode" in
+  "" | --smoke) ;;
+  *) echo "usage: $0 [--smoke]" >&2; exit 2 ;;
+esac
+build=build
+build_type=Release
+
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE="$build_type" >/dev/null
+cmake --build "$build" -j"$(nproc)" >/dev/null
+[ -x "$build/bench/WindowWatch" ] || { echo "bench: not built (bash scripts/setup.sh test)" >&2; exit 2; }
+
+scratch="$(mktemp -d "${TMPDIR:-/tmp}/vantrel-bench.XXXXXX")"
+xvfb_pid=""
+teardown() {
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  wait 2>/dev/null || true
+  rm -rf "$scratch"
+}
+trap teardown EXIT
+trap 'exit 130' INT TERM
+
+# Xvfb picks a free display itself and writes its number once it accepts connections.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.err" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$scratch/display" ] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || { cat "$scratch/xvfb.err" >&2; exit 2; }
+  sleep 0.1
+done
+[ -s "$scratch/display" ] || { echo "bench: Xvfb did not start" >&2; exit 2; }
+DISPLAY=":$(tr -d '\n' <"$scratch/display")"
+export DISPLAY
+export QT_QPA_PLATFORM=xcb
+
+compiler="$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")"
+BENCH_MACHINE="$(
+  echo "CPU: $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1), $(nproc) cores available"
+  echo "memory: $(awk '/^MemTotal:/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo)"
+  echo "kernel: Linux $(uname -r) ($(uname -m))"
+  echo "Qt: $(dpkg-query -W -f='${Version}' libqt6core6 2>/dev/null || echo unknown), platform xcb on Xvfb"
+  echo "compiler: $("$compiler" --version | head -1)"
+  echo "build type: $build_type ($build/)"
+)"
+export BENCH_MACHINE
+
+command="bash bench/run.sh"
+/usr/bin/python3 bench/rounds.py "$build" docs/performance.md "$command" $mode
