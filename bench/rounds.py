@@ -115,7 +115,7 @@ BENCHMARKS = [
         5, [("ns_per_message", "posting and dispatching one message", "ns", 1)],
         smoke_sides=[("ours", program("flood/ours", 1000)), ("Qt", program("flood/qt", 1000))]),
 ]
-for lines, rounds in ((100_000, 5), (1_000_000, 3)):
+for lines, rounds in ((100_000, 5), (1_000_000, 5)):
     BENCHMARKS.append(Benchmark(
         f"Appending {lines:,} log lines with the window shown",
         f"{lines:,} lines added to the program's event log in its shown window, then one "
@@ -145,15 +145,16 @@ BENCHMARKS += [
     Together(
         "Timer accuracy over 60 s",
         "A 100 ms timer on an otherwise idle loop for 60 s: our `TTimer` against a precise "
-        "and a coarse `QTimer`, the three programs running at the same time. Lateness is "
-        "measured against the grid of whole periods from the timer's start; the drift is "
-        "the lateness of the last tick against the slot its count gives it.",
+        "and a coarse `QTimer`, the three programs running at the same time. Each tick is "
+        "measured against its slot on the grid of whole periods from the timer's start (a "
+        "coarse timer may come early, so the figures are distances); the drift is how far "
+        "the last tick is off the slot its count gives it.",
         [("ours", program("timers/ours", 60)),
          ("precise QTimer", program("timers/qt_timer", 60, "precise")),
          ("coarse QTimer", program("timers/qt_timer", 60, "coarse"))],
         1,
-        [("ticks", "ticks", "", 1), ("ms_late_p50", "lateness p50", "ms", 1),
-         ("ms_late_p99", "lateness p99", "ms", 1), ("ms_drift", "drift", "ms", 1)],
+        [("ticks", "ticks", "", 1), ("ms_off_p50", "off its slot, p50", "ms", 1),
+         ("ms_off_p99", "off its slot, p99", "ms", 1), ("ms_drift", "drift", "ms", 1)],
         smoke_sides=[("ours", program("timers/ours", 1)),
                      ("precise QTimer", program("timers/qt_timer", 1, "precise")),
                      ("coarse QTimer", program("timers/qt_timer", 1, "coarse"))]),
@@ -173,12 +174,16 @@ BENCHMARKS += [
         "Function1",
         "One run of `Function1` through a Timer1 tick of the real form (check box off) "
         "against the same computation over a fresh anonymous 256 MiB mapping, which pays "
-        "the kernel's zeroing of every page (median of 5 runs per round, after one).",
+        "the kernel's zeroing of every page: with transparent huge pages (aligned and "
+        "advised, the least zeroing can cost) and with 4 KiB pages (a plain mapping, what "
+        "`new[]` gets). Median of 5 runs (3 for 4 KiB pages) per round, after one.",
         [("ours", program("function1/ours", 5)),
-         ("fresh mapping", program("function1/fresh_mapping", 5))],
+         ("huge pages", program("function1/fresh_mapping", 5, "huge")),
+         ("4 KiB pages", program("function1/fresh_mapping", 3, "small"))],
         5, [("ms_per_run", "one run", "ms", 1)],
         smoke_sides=[("ours", program("function1/ours", 1)),
-                     ("fresh mapping", program("function1/fresh_mapping", 1))]),
+                     ("huge pages", program("function1/fresh_mapping", 1, "huge")),
+                     ("4 KiB pages", program("function1/fresh_mapping", 1, "small"))]),
 ]
 
 

@@ -15,8 +15,15 @@ esac
 build=build
 build_type=Release
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE="$build_type" >/dev/null
-cmake --build "$build" -j"$(nproc)" >/dev/null
+built="$(mktemp "${TMPDIR:-/tmp}/vantrel-bench-build.XXXXXX")"
+if ! { cmake -S . -B "$build" -DCMAKE_BUILD_TYPE="$build_type" &&
+  cmake --build "$build" -j"$(nproc)"; } >"$built" 2>&1; then
+  cat "$built" >&2
+  rm -f "$built"
+  echo "bench: the build failed" >&2
+  exit 2
+fi
+rm -f "$built"
 [ -x "$build/bench/WindowWatch" ] || { echo "bench: not built (bash scripts/setup.sh test)" >&2; exit 2; }
 
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/vantrel-bench.XXXXXX")"

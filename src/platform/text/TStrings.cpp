@@ -28,7 +28,6 @@ int TStrings::Add(const AnsiString& text)
         try {
             if (blocks_.empty() || blocks_.back().capacity - blocks_.back().size < needed) {
                 const std::size_t capacity = std::max(BlockSize, needed);
-                blocks_.reserve(blocks_.size() + 1);
                 blocks_.push_back({std::make_unique_for_overwrite<char[]>(capacity), 0, capacity});
             }
         } catch (...) {
