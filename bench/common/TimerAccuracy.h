@@ -4,6 +4,7 @@
 // count gives it.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
