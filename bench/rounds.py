@@ -147,14 +147,17 @@ BENCHMARKS += [
         "A 100 ms timer on an otherwise idle loop for 60 s: our `TTimer` against a precise "
         "and a coarse `QTimer`, the three programs running at the same time. Each tick is "
         "measured against its slot on the grid of whole periods from the timer's start (a "
-        "coarse timer may come early, so the figures are distances); the drift is how far "
-        "the last tick is off the slot its count gives it.",
+        "coarse timer may come early, so the figures are distances). The drift is how far "
+        "the timer's phase moved over the run: the median distance of the last ten ticks "
+        "against that of the first ten, so that one late wake-up is latency, not drift.",
         [("ours", program("timers/ours", 60)),
          ("precise QTimer", program("timers/qt_timer", 60, "precise")),
          ("coarse QTimer", program("timers/qt_timer", 60, "coarse"))],
         1,
         [("ticks", "ticks", "", 1), ("ms_off_p50", "off its slot, p50", "ms", 1),
-         ("ms_off_p99", "off its slot, p99", "ms", 1), ("ms_drift", "drift", "ms", 1)],
+         ("ms_off_p99", "off its slot, p99", "ms", 1),
+         ("ms_last_off", "last tick off its slot", "ms", 1),
+         ("ms_drift", "drift (last ten ticks against the first ten)", "ms", 1)],
         smoke_sides=[("ours", program("timers/ours", 1)),
                      ("precise QTimer", program("timers/qt_timer", 1, "precise")),
                      ("coarse QTimer", program("timers/qt_timer", 1, "coarse"))]),
