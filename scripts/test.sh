@@ -3,7 +3,9 @@
 #   1. the normal build (build/, Release) and the sanitizer build (build-asan/,
 #      AddressSanitizer + UBSan);
 #   2. the unit, scenario and Qt tests of both builds (ctest);
-#   3. the real-window tests against build/Vantrel on a private X server.
+#   3. the real-window tests against build/Vantrel on a private X server;
+#   4. the package: install tree, .deb and lintian, then apt-get install, the
+#      installed program's window test and apt-get purge (tests/package/run.sh).
 # A failed step does not stop the others (only those that need a build that
 # failed), and the last line sums up. Exits non-zero on any failure.
 set -euo pipefail
@@ -12,21 +14,29 @@ cd "$(dirname "$0")/.."
 jobs="$(nproc)"
 results=()
 failed=0
+skips=0
 started=$SECONDS
 
-# Runs a named step and records how it went.
+# Runs a named step and records how it went. Exit code 77 means the step
+# could not run here, for a reason it has printed; that is no failure.
 step() {
-  local name="$1" begun=$SECONDS
+  local name="$1" begun=$SECONDS code=0
   shift
   echo
   echo "=== $name"
-  if "$@"; then
-    results+=("PASS  $name ($((SECONDS - begun))s)")
-    return 0
-  fi
-  results+=("FAIL  $name ($((SECONDS - begun))s)")
-  failed=$((failed + 1))
-  return 1
+  "$@" || code=$?
+  case "$code" in
+    0) results+=("PASS  $name ($((SECONDS - begun))s)") ;;
+    77)
+      results+=("SKIP  $name ($((SECONDS - begun))s, see its output)")
+      skips=$((skips + 1))
+      ;;
+    *)
+      results+=("FAIL  $name ($((SECONDS - begun))s)")
+      failed=$((failed + 1))
+      ;;
+  esac
+  [ "$code" -eq 0 ]
 }
 
 skipped() {
@@ -66,12 +76,17 @@ if [ "$normal" = yes ]; then
 else
   skipped "real-window tests" "build/"
 fi
+if [ "$normal" = yes ]; then
+  step "package (build/)" bash tests/package/run.sh build || true
+else
+  skipped "package" "build/"
+fi
 
 echo
 echo "=== summary"
 printf '%s\n' "${results[@]}"
 if [ "$failed" -eq 0 ]; then
-  echo "test.sh: all ${#results[@]} steps passed in $((SECONDS - started))s"
+  echo "test.sh: all $((${#results[@]} - skips)) steps passed, $skips skipped, in $((SECONDS - started))s"
 else
   echo "test.sh: $failed of ${#results[@]} steps FAILED ($((SECONDS - started))s)"
   exit 1
