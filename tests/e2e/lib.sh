@@ -150,6 +150,21 @@ grab() {
   import -window root -crop "${width}x${height}+$((ox + x))+$((oy + y))" +repage "$file"
 }
 
+# Grabs the window as a person sees it, frame and title bar included, into a
+# PNG file.
+grab_window() {
+  local window="$1" file="$2" x y width height extents left=0 right=0 top=0 bottom=0
+  read -r x y width height < <(client_geometry "$window")
+  extents="$(xprop -id "$window" _NET_FRAME_EXTENTS)"
+  if [[ "$extents" =~ =\ ([0-9]+),\ ([0-9]+),\ ([0-9]+),\ ([0-9]+) ]]; then
+    left="${BASH_REMATCH[1]}" right="${BASH_REMATCH[2]}"
+    top="${BASH_REMATCH[3]}" bottom="${BASH_REMATCH[4]}"
+  fi
+  import -window root \
+    -crop "$((width + left + right))x$((height + top + bottom))+$((x - left))+$((y - top))" \
+    +repage "$file"
+}
+
 # The number of pixels in which two images differ.
 pixels_differing() {
   local count

@@ -45,6 +45,8 @@ done
 log "standstill after $((SECONDS - started)) s; last lines of $SAVED:"
 printf '    %s\n' "${MESSAGES[@]: -4}"
 import -window root "$E2E_ARTIFACTS/standstill.png"
+# The picture of the window in the README (docs/standstill.png) is this one.
+grab_window "$WINDOW" "$E2E_ARTIFACTS/standstill-window.png"
 
 # "Timer OFF" stops further runs from stacking up; the waiting ones go on
 # waiting, so the standstill stays.
