@@ -111,7 +111,12 @@ done
 packaged="$(dpkg-deb --fsys-tarfile "$deb" | tar -t | sed -n 's|^\./usr/||p' | grep -v -e '^$' -e '/$' | sort)"
 [ "$packaged" = "$expected_files" ] ||
   fail "the package holds other files:$(diff <(echo "$expected_files") <(echo "$packaged") || true)"
-# Info tags are explained in the issue note; errors and warnings fail.
+# Stripping must keep the version record.
+dpkg-deb -x "$deb" "$scratch/unpacked"
+readelf -p .note.vantrel.version "$scratch/unpacked/usr/bin/Vantrel" | grep -q "FileVersion=$version" ||
+  fail "the packaged program lost its version record"
+# Errors and warnings fail; info tags are advice (the bindnow and fortify ones
+# follow the build flags, and removing .comment would invite removing notes too).
 findings="$(lintian --fail-on error,warning "$deb" 2>&1)" || fail "lintian: $findings"
 log "$(basename "$deb"): lintian clean, depends on $depends"
 
