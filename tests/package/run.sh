@@ -88,7 +88,7 @@ grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo lists 
 compare -metric AE "$tree/usr/share/icons/hicolor/32x32/apps/$app_id.png" \
   "$root/packaging/vantrel.xpm" null: 2>"$scratch/compare" ||
   fail "the 32-pixel icon differs from the window icon in $(cat "$scratch/compare") pixels"
-for png in "$tree"/usr/share/icons/hicolor/*x*/apps/$app_id.png; do
+for png in "$tree"/usr/share/icons/hicolor/*x*/apps/"$app_id".png; do
   size="$(basename "$(dirname "$(dirname "$png")")")"
   [ "$(identify -format '%wx%h' "$png")" = "$size" ] || fail "$png is not $size"
 done
