@@ -6,12 +6,16 @@
 set -euo pipefail
 
 # qt6-base-dev pulls in the OpenGL headers (libgl-dev) that Qt's CMake package
-# looks for; listed anyway so the need is visible here.
+# looks for; listed anyway so the need is visible here. libxcb1-dev: the display probe.
 # librsvg2-bin renders the launcher icons from their SVG while building.
-run_packages=(qt6-base-dev libgl-dev cmake g++ make fonts-liberation2 librsvg2-bin)
-# The last six check and build the Debian package and its desktop files.
-test_packages=(libgtest-dev pkg-config libxcb1-dev xvfb xdotool openbox imagemagick x11-utils wmctrl
-  desktop-file-utils appstream lintian dpkg-dev man-db groff-base)
+run_packages=(qt6-base-dev libgl-dev libxcb1-dev cmake g++ make fonts-liberation2 librsvg2-bin)
+# desktop-file-utils to groff-base check and build the Debian package and its desktop files.
+# locales: the charmaps localedef needs to build test locales. xauth: a display that refuses
+# us. at-spi2-core, dbus-daemon and python3-pyatspi: the accessibility bus and the
+# screen-reader client of the real-window tests.
+test_packages=(libgtest-dev pkg-config xvfb xdotool openbox imagemagick x11-utils wmctrl
+  desktop-file-utils appstream lintian dpkg-dev man-db groff-base
+  locales xauth at-spi2-core dbus-daemon python3-pyatspi)
 
 case "${1:-run}" in
   run) wanted=("${run_packages[@]}") ;;

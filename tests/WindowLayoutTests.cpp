@@ -27,7 +27,8 @@ protected:
 
     void resizeClientArea(int width, int height)
     {
-        application.queue().post({MessageKind::Resize, Form1, false, width, height});
+        application.queue().post(
+            {MessageKind::Bounds, Form1, false, Form1->Left, Form1->Top, width, height});
         application.ProcessMessages();
     }
 };

@@ -2,8 +2,11 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSpacerItem>
 #include <algorithm>
 #include <climits>
 #include <stdexcept>
@@ -36,6 +39,22 @@ std::unique_ptr<QtPeer> newPeer(TControl& control)
     if (auto* listBox = dynamic_cast<TListBox*>(&control))
         return std::make_unique<QtListBoxPeer>(*listBox);
     throw std::logic_error("no Qt peer for the control " + control.Name);
+}
+
+// A short text makes a box so narrow that the window manager cuts its caption. A spacer row
+// keeps it wide enough for the caption in a bold title font beside the frame's icon and
+// buttons, which take about six text lines' height.
+void widenForCaption(QMessageBox& box)
+{
+    auto* layout = qobject_cast<QGridLayout*>(box.layout());
+    if (layout == nullptr)
+        return;
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    const QFontMetrics metrics(titleFont);
+    const int width = metrics.horizontalAdvance(box.windowTitle()) + 6 * metrics.height();
+    layout->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                    layout->rowCount(), 0, 1, layout->columnCount());
 }
 
 } // namespace
@@ -80,6 +99,7 @@ void QtBackend::showErrorBox(const AnsiString& caption, const AnsiString& text)
     QMessageBox box(QMessageBox::Critical, toQString(caption), toQString(text), QMessageBox::Ok,
                     previous);
     box.setWindowModality(Qt::ApplicationModal);
+    widenForCaption(box);
     box.show();
     while (box.isVisible())
         Application->HandleMessage();

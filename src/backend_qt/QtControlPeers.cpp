@@ -84,6 +84,8 @@ void QtLabelPeer::changed(Aspect aspect)
 
 QtButtonPeer::QtButtonPeer(TButton& button) : QtPeer(button, new QPushButton(parentWidget(button)))
 {
+    // Enter presses the focused button, as Space does.
+    this->button()->setAutoDefault(true);
     QObject::connect(this->button(), &QPushButton::clicked, [&button] {
         post({MessageKind::Click, &button});
     });
@@ -96,9 +98,10 @@ QPushButton* QtButtonPeer::button() const
 
 void QtButtonPeer::changed(Aspect aspect)
 {
-    if (aspect == Aspect::Caption)
+    if (aspect == Aspect::Caption) {
         button()->setText(toQString(control_.Caption.get()));
-    else
+        button()->setAccessibleName(button()->text());
+    } else
         QtPeer::changed(aspect);
 }
 
@@ -121,6 +124,7 @@ void QtCheckBoxPeer::changed(Aspect aspect)
     switch (aspect) {
     case Aspect::Caption:
         checkBox()->setText(toQString(control_.Caption.get()));
+        checkBox()->setAccessibleName(checkBox()->text());
         break;
     case Aspect::Checked:
         checkBox()->setChecked(component_.Checked);

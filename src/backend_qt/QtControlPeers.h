@@ -1,6 +1,7 @@
 // Peers of the simple controls: the panel, the label, the push button and the check box.
 // Input on them is only posted to the application's queue; the handler runs when the loop
-// takes the message.
+// takes the message. Buttons and check boxes carry their caption as accessible name, and
+// Enter presses a focused button as Space does.
 #pragma once
 
 #include "QtPeer.h"

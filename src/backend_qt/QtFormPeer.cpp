@@ -2,7 +2,8 @@
 
 #include <QCloseEvent>
 #include <QFont>
-#include <QResizeEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <algorithm>
 #include <cstdlib>
 
@@ -24,18 +25,32 @@ protected:
         Application->queue().post({MessageKind::Close, &form_});
     }
 
+    void moveEvent(QMoveEvent* event) override
+    {
+        QWidget::moveEvent(event);
+        postBounds();
+    }
+
     void resizeEvent(QResizeEvent* event) override
     {
         QWidget::resizeEvent(event);
-        // A size the form already has needs no message; this also keeps the window's
-        // echoes of our own mirroring from coming back as input.
-        const QSize size = event->size();
-        if (size != QSize(form_.ClientWidth(), form_.ClientHeight()))
-            Application->queue().post(
-                {MessageKind::Resize, &form_, false, size.width(), size.height()});
+        postBounds();
     }
 
 private:
+    void postBounds()
+    {
+        // Bounds the form already has need no message; this also keeps the echoes of our
+        // own mirroring from coming back as input.
+        const QPoint frame = pos();
+        const QSize client = size();
+        if (frame == QPoint(form_.Left, form_.Top) &&
+            client == QSize(form_.ClientWidth(), form_.ClientHeight()))
+            return;
+        Application->queue().post({MessageKind::Bounds, &form_, false, frame.x(), frame.y(),
+                                   client.width(), client.height()});
+    }
+
     TForm& form_;
 };
 
@@ -63,8 +78,8 @@ void QtFormPeer::changed(Aspect aspect)
     QWidget* window = widget();
     switch (aspect) {
     case Aspect::Bounds:
-        window->move(form_.Left, form_.Top);
         window->resize(std::max(0, form_.ClientWidth()), std::max(0, form_.ClientHeight()));
+        place();
         break;
     case Aspect::Caption:
         window->setWindowTitle(toQString(form_.Caption.get()));
@@ -81,6 +96,31 @@ void QtFormPeer::changed(Aspect aspect)
     default:
         break;
     }
+}
+
+void QtFormPeer::place()
+{
+    QWidget* window = widget();
+    const QPoint wanted(form_.Left, form_.Top);
+    const QScreen* screen = QGuiApplication::screenAt(wanted);
+    if (screen == nullptr)
+        screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        window->move(wanted);
+        return;
+    }
+    // The window manager's frame is known only once the window is shown; until then the
+    // form's own frame stands in for it, whichever is larger.
+    const QSize frame = window->frameGeometry().size() - window->size();
+    const QSize outer =
+        window->size() + frame.expandedTo(QSize(TForm::FrameWidth, TForm::FrameHeight));
+    // Available area and window are both in device-independent pixels, so this holds at
+    // every scale. Right and bottom go first: a window larger than the area keeps its top
+    // left corner, and with it the caption, in view.
+    const QRect area = screen->availableGeometry();
+    const int left = std::max(area.left(), std::min(wanted.x(), area.right() + 1 - outer.width()));
+    const int top = std::max(area.top(), std::min(wanted.y(), area.bottom() + 1 - outer.height()));
+    window->move(left, top);
 }
 
 void QtFormPeer::show()

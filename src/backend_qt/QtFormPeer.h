@@ -1,7 +1,9 @@
 // The form's window. Its client area has the form's client size and its frame sits at
-// Left/Top; caption, font and button face colour come from the form. The close box and a
-// resize by the user become posted messages. Showing the window sets the tab order and
-// gives the focus to the form's active control.
+// Left/Top, moved only as far as needed to keep the whole window on the screen's available
+// area; caption, font and button face colour come from the form. The close box, and every
+// move or resize by the user or the window manager (maximize and restore included), become
+// posted messages. Showing the window sets the tab order and gives the focus to the form's
+// active control.
 #pragma once
 
 #include "QtPeer.h"
@@ -14,6 +16,7 @@ public:
     void changed(Aspect aspect) override;
 
 private:
+    void place();
     void show();
     void focusActiveControl();
 

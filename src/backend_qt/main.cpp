@@ -1,5 +1,7 @@
 // Program entry: the whole GUI, Qt included, runs on one thread whose stack is large enough
-// for handlers that nest message pumps, and the program ends with WinMain's result.
+// for handlers that nest message pumps, and the program ends with WinMain's result. A window
+// system that cannot start ends it with one line on stderr and status 1. Qt sees only the
+// program's name, so it acts on no command-line option; its environment variables still apply.
 #include <QApplication>
 #include <cstddef>
 #include <cstdio>
@@ -8,6 +10,7 @@
 
 #include "QtBackend.h"
 #include "VantrelIcon.h"
+#include "WindowSystemStart.h"
 #include "loop/TApplication.h"
 #include "loop/WinMain.h"
 
@@ -15,6 +18,10 @@ namespace {
 
 // Reserved address space; pages are committed only as deep nesting touches them.
 constexpr std::size_t GuiStackSize = std::size_t{1} << 30;
+
+// The desktop entry's name and the window's class, by which docks find our icon and group
+// the window under the entry.
+constexpr const char* ApplicationId = "com.vantrel.vantrel";
 
 struct GuiThread {
     int argc;
@@ -25,7 +32,11 @@ struct GuiThread {
 void* runGui(void* data)
 {
     GuiThread& gui = *static_cast<GuiThread*>(data);
+    PlatformStartGuard startGuard;
     QApplication qt(gui.argc, gui.argv);
+    startGuard.end();
+    QApplication::setApplicationName(ApplicationId);
+    QApplication::setDesktopFileName(ApplicationId);
     QApplication::setWindowIcon(vantrelIcon());
     QtBackend backend;
     {
@@ -38,9 +49,15 @@ void* runGui(void* data)
 
 } // namespace
 
-int main(int argc, char** argv)
+int main(int, char** argv)
 {
-    GuiThread gui{argc, argv};
+    if (const std::optional<std::string> problem = displayProblem()) {
+        std::fprintf(stderr, "Vantrel: %s\n", problem->c_str());
+        return 1;
+    }
+    static char fallbackName[] = "Vantrel";
+    char* qtArguments[] = {argv[0] != nullptr ? argv[0] : fallbackName, nullptr};
+    GuiThread gui{1, qtArguments};
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
     pthread_attr_setstacksize(&attributes, GuiStackSize);

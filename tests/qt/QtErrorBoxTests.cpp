@@ -2,6 +2,7 @@
 // it is open our loop keeps dispatching (timers tick), and when it closes the window that
 // was active before is active again.
 #include <QAbstractButton>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -52,6 +53,33 @@ TEST_F(QtErrorBox, TimersTickWhileTheBoxIsOpenAndTheWindowIsActiveAgainAfterIt)
     EXPECT_EQ(seen.buttons, QMessageBox::Ok);
     application.ProcessMessages();
     EXPECT_EQ(QApplication::activeWindow(), widgetOf(form));
+}
+
+TEST_F(QtErrorBox, TheBoxIsWideEnoughForItsWholeCaptionWhateverTheLengthOfItsText)
+{
+    const char* caption = "Vantrel Problem";
+    for (const char* text :
+         {"External exception", "x", "Cannot create file 20260101_120000.log. Permission denied"}) {
+        SCOPED_TRACE(text);
+        int width = 0;
+        int needed = 0;
+        QTimer::singleShot(0, &qt, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr)
+                return;
+            // The caption in a bold title font beside the frame's icon and three buttons,
+            // each about a text line square.
+            QFont title = box->font();
+            title.setBold(true);
+            const QFontMetrics metrics(title);
+            needed = metrics.horizontalAdvance(caption) + 4 * metrics.height();
+            width = box->width();
+            box->button(QMessageBox::Ok)->click();
+        });
+        backend.showErrorBox(caption, text);
+        ASSERT_GT(needed, 0) << "no box was shown";
+        EXPECT_GE(width, needed);
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // message, after Qt's poll or wait has delivered the input.
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <functional>
@@ -20,6 +21,8 @@ struct Posted {
     MessageKind kind;
     TControl* target;
     bool checked;
+    int left;
+    int top;
     int width;
     int height;
     bool operator==(const Posted&) const = default;
@@ -28,7 +31,18 @@ struct Posted {
 std::ostream& operator<<(std::ostream& out, const Posted& p)
 {
     return out << "{kind " << static_cast<int>(p.kind) << ", target " << p.target << ", checked "
-               << p.checked << ", " << p.width << "x" << p.height << "}";
+               << p.checked << ", " << p.left << "," << p.top << " " << p.width << "x" << p.height
+               << "}";
+}
+
+// A key pressed and released on the widget, which has the focus.
+void pressKey(QWidget* widget, Qt::Key key)
+{
+    widget->setFocus();
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_Space ? " " : "");
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, key == Qt::Key_Space ? " " : "");
+    QCoreApplication::sendEvent(widget, &press);
+    QCoreApplication::sendEvent(widget, &release);
 }
 
 std::vector<Posted> drainPosted(MessageQueue& queue)
@@ -36,7 +50,7 @@ std::vector<Posted> drainPosted(MessageQueue& queue)
     std::vector<Posted> posted;
     while (queue.hasPosted()) {
         const Message m = queue.take()->posted;
-        posted.push_back({m.kind, m.target, m.checked, m.width, m.height});
+        posted.push_back({m.kind, m.target, m.checked, m.left, m.top, m.width, m.height});
     }
     return posted;
 }
@@ -58,14 +72,28 @@ TEST_F(QtInput, EachKindOfInputIsPostedAsOneMessageAndChangesNothingYet)
     const std::vector<Case> cases = {
         {"button clicked",
          [&] { static_cast<QPushButton*>(widgetOf(button))->click(); },
-         {{MessageKind::Click, button, false, 0, 0}}},
+         {{MessageKind::Click, button, false, 0, 0, 0, 0}}},
+        {"Enter on the focused button",
+         [&] { pressKey(widgetOf(button), Qt::Key_Return); },
+         {{MessageKind::Click, button, false, 0, 0, 0, 0}}},
+        {"keypad Enter on the focused button",
+         [&] { pressKey(widgetOf(button), Qt::Key_Enter); },
+         {{MessageKind::Click, button, false, 0, 0, 0, 0}}},
+        {"Space on the focused button",
+         [&] { pressKey(widgetOf(button), Qt::Key_Space); },
+         {{MessageKind::Click, button, false, 0, 0, 0, 0}}},
         {"check box clicked",
          [&] { checkWidget->click(); },
-         {{MessageKind::Toggle, checkBox, true, 0, 0}}},
-        {"close box", [&] { widgetOf(form)->close(); }, {{MessageKind::Close, form, false, 0, 0}}},
+         {{MessageKind::Toggle, checkBox, true, 0, 0, 0, 0}}},
+        {"close box",
+         [&] { widgetOf(form)->close(); },
+         {{MessageKind::Close, form, false, 0, 0, 0, 0}}},
         {"window resized",
          [&] { widgetOf(form)->resize(500, 320); },
-         {{MessageKind::Resize, form, false, 500, 320}}},
+         {{MessageKind::Bounds, form, false, 100, 100, 500, 320}}},
+        {"window moved",
+         [&] { widgetOf(form)->move(150, 120); },
+         {{MessageKind::Bounds, form, false, 150, 120, 400, 300}}},
         {"Checked set by the program", [&] { checkBox->Checked = true; }, {}},
     };
     for (const Case& c : cases) {
@@ -73,6 +101,7 @@ TEST_F(QtInput, EachKindOfInputIsPostedAsOneMessageAndChangesNothingYet)
         checkWidget->setChecked(false);
         checkBox->Checked = false;
         widgetOf(form)->resize(400, 300);
+        widgetOf(form)->move(100, 100);
         application.ProcessMessages();
 
         c.act();

@@ -42,17 +42,29 @@ void TControl::Changed(Aspect aspect)
         peer_->changed(aspect);
 }
 
-void TControl::SetBounds(int left, int top, int width, int height)
+bool TControl::StoreBounds(int left, int top, int width, int height)
 {
-    if (left == Left && top == Top && width == Width && height == Height)
-        return;
     const bool resized = width != Width || height != Height;
     Left.value_ = left;
     Top.value_ = top;
     Width.value_ = width;
     Height.value_ = height;
+    return resized;
+}
+
+void TControl::SetBounds(int left, int top, int width, int height)
+{
+    if (left == Left && top == Top && width == Width && height == Height)
+        return;
+    const bool resized = StoreBounds(left, top, width, height);
     Changed(Aspect::Bounds);
     if (resized)
+        AlignControls();
+}
+
+void TControl::AdoptBounds(int left, int top, int width, int height)
+{
+    if (StoreBounds(left, top, width, height))
         AlignControls();
 }
 

@@ -59,10 +59,16 @@ public:
 protected:
     void CreatePeer();
     void Changed(Aspect aspect);
+    // Takes bounds that the control's window has already been given from outside (by the
+    // user or the window manager) and lays out the children; nothing is mirrored back.
+    void AdoptBounds(int left, int top, int width, int height);
     // Lays out the children aligned alTop, then the one aligned alClient.
     void AlignControls();
 
 private:
+    // Stores the bounds; true when the size changed.
+    bool StoreBounds(int left, int top, int width, int height);
+
     TControl* parent_ = nullptr;
     std::vector<TControl*> controls_;
     std::unique_ptr<Peer> peer_;

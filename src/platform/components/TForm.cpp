@@ -30,8 +30,10 @@ void TForm::Dispatch(const Message& message)
     case MessageKind::Close:
         Close();
         break;
-    case MessageKind::Resize:
-        SetBounds(Left, Top, message.width + FrameWidth, message.height + FrameHeight);
+    case MessageKind::Bounds:
+        // The window is there already; mirroring it back would fight the window manager.
+        AdoptBounds(message.left, message.top, message.width + FrameWidth,
+                    message.height + FrameHeight);
         break;
     default:
         break;
