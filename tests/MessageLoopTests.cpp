@@ -1,5 +1,6 @@
 // The message loop's rules: what is taken from the queue in which order, what the pump and
 // the main loop do with the quit request, and how the guard reports failures.
+#include <functional>
 #include <new>
 #include <string>
 #include <vector>
@@ -125,24 +126,61 @@ TEST_F(MessageLoop, TimerSettingsArmOnlyWhenEnabledWithIntervalAndHandler)
     }
 }
 
+// A handler bound to a method, as the form description binds them.
+struct TickCounter : TObject {
+    int ticks = 0;
+    void Tick(TObject*) { ++ticks; }
+    void OtherTick(TObject*) { ++ticks; }
+};
+
 TEST_F(MessageLoop, SettingAValueItHasKeepsThePeriodAndAChangeRestartsIt)
 {
-    TTimer* t = timer("tick", 100);
-    backend.virtualClock().advance(60ms);
-    t->Enabled = true; // unchanged: still due at 100
-    t->Interval = 100; // unchanged
-    backend.virtualClock().advance(40ms);
-    application.ProcessMessages();
-    EXPECT_EQ(trace.size(), 1u);
+    struct Case {
+        const char* name;
+        std::function<void(TTimer&, TickCounter&)> set; // at 60 ms into a 100 ms period
+        int firstTickAt;                                // ms
+    };
+    TickCounter other;
+    const Case cases[] = {
+        {"Enabled as it is", [](TTimer& t, TickCounter&) { t.Enabled = true; }, 100},
+        {"Interval as it is", [](TTimer& t, TickCounter&) { t.Interval = 100; }, 100},
+        {"OnTimer, a copy of its handler",
+         [](TTimer& t, TickCounter&) { t.OnTimer = TNotifyEvent(t.OnTimer.get()); }, 100},
+        {"OnTimer, the same method of the same object bound anew",
+         [](TTimer& t, TickCounter& c) { t.OnTimer = TNotifyEvent(&c, &TickCounter::Tick); }, 100},
+        {"Interval changed to 120", [](TTimer& t, TickCounter&) { t.Interval = 120; }, 180},
+        {"OnTimer, another method of the same object",
+         [](TTimer& t, TickCounter& c) { t.OnTimer = TNotifyEvent(&c, &TickCounter::OtherTick); },
+         160},
+        {"OnTimer, the same method of another object",
+         [&other](TTimer& t, TickCounter&) {
+             t.OnTimer = TNotifyEvent(&other, &TickCounter::Tick);
+         },
+         160},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TickCounter counter;
+        other.ticks = 0;
+        auto* t = new TTimer(&application);
+        t->Interval = 100;
+        t->OnTimer = TNotifyEvent(&counter, &TickCounter::Tick);
+        const SteadyTime start = backend.virtualClock().steadyNow();
+        backend.virtualClock().advance(60ms);
+        c.set(*t, counter);
 
-    backend.virtualClock().advance(60ms); // 160: next due at 200
-    t->Interval = 120;                    // changed: due at 280
-    backend.virtualClock().advance(119ms);
-    application.ProcessMessages();
-    EXPECT_EQ(trace.size(), 1u);
-    backend.virtualClock().advance(1ms);
-    application.ProcessMessages();
-    EXPECT_EQ(trace.size(), 2u);
+        int tickedAt = -1;
+        for (int ms = 61; ms <= 300 && tickedAt < 0; ++ms) {
+            backend.virtualClock().advance(1ms);
+            application.ProcessMessages();
+            if (counter.ticks + other.ticks > 0)
+                tickedAt = static_cast<int>(std::chrono::duration_cast<Milliseconds>(
+                                                backend.virtualClock().steadyNow() - start)
+                                                .count());
+        }
+        EXPECT_EQ(tickedAt, c.firstTickAt);
+        delete t;
+    }
 }
 
 TEST_F(MessageLoop, DestroyingATimerStopsIt)

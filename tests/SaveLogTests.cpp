@@ -102,7 +102,7 @@ class SaveLog : public HeadlessFixture {
 protected:
     SaveLog() : savedSeparator_(FormatSettings.TimeSeparator)
     {
-        FormatSettings.TimeSeparator = ':';
+        FormatSettings.TimeSeparator = ":";
         std::string pattern = (fs::temp_directory_path() / "vantrel-savelog-XXXXXX").string();
         root_ = ::mkdtemp(pattern.data());
         fs::permissions(root_, fs::perms(0755)); // an unprivileged child must get in
@@ -156,7 +156,7 @@ protected:
     const std::string fileName = "20261215_090000.log";
 
 private:
-    char savedSeparator_;
+    AnsiString savedSeparator_;
     fs::path root_;
     fs::path previous_;
 };

@@ -38,5 +38,5 @@ template <class T> Published::Field PublishedField(const char* name, T*& field)
 template <class Form>
 Published::Method PublishedMethod(const char* name, Form* form, void (Form::*method)(TObject*))
 {
-    return {name, [form, method](TObject* Sender) { (form->*method)(Sender); }};
+    return {name, TNotifyEvent(form, method)};
 }

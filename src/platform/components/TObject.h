@@ -1,8 +1,6 @@
 // Root of every class the program sees; handlers receive their sender as a TObject*.
 #pragma once
 
-#include <functional>
-
 class TObject {
 public:
     TObject() = default;
@@ -11,5 +9,4 @@ public:
     virtual ~TObject() = default;
 };
 
-// An event handler bound to its object: called with the component that raised the event.
-using TNotifyEvent = std::function<void(TObject* Sender)>;
+#include "TNotifyEvent.h"

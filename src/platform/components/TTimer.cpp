@@ -28,6 +28,8 @@ void TTimer::SetInterval(unsigned value)
 
 void TTimer::SetOnTimer(TNotifyEvent handler)
 {
+    if (handler == OnTimer.get())
+        return;
     OnTimer.value_ = std::move(handler);
     UpdateTimer();
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <langinfo.h>
 #include <locale.h>
+#include <wctype.h>
 
 namespace {
 
@@ -61,33 +62,80 @@ bool tokenAt(const AnsiString& format, std::size_t pos, const char* token)
     return true;
 }
 
-char readTimeSeparator()
+// The UTF-8 sequence that starts at `pos`: its length, 0 when the bytes there are not one
+// whole, shortest-form sequence of a Unicode scalar value; its code point in `codePoint`.
+std::size_t utf8SequenceAt(const AnsiString& text, std::size_t pos, char32_t& codePoint)
 {
-    const locale_t locale = newlocale(LC_TIME_MASK, "", static_cast<locale_t>(nullptr));
-    if (locale == static_cast<locale_t>(nullptr))
-        return ':';
-    const char separator = TimeSeparatorOf(nl_langinfo_l(T_FMT, locale));
-    freelocale(locale);
-    return separator;
+    const auto lead = static_cast<unsigned char>(text[pos]);
+    std::size_t length = 0;
+    char32_t minimum = 0;
+    if (lead < 0x80) {
+        codePoint = lead;
+        return 1;
+    } else if ((lead & 0xE0) == 0xC0) {
+        length = 2, minimum = 0x80, codePoint = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3, minimum = 0x800, codePoint = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4, minimum = 0x10000, codePoint = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (pos + length > text.size())
+        return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(text[pos + i]);
+        if ((next & 0xC0) != 0x80)
+            return 0;
+        codePoint = (codePoint << 6) | (next & 0x3F);
+    }
+    if (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+        return 0;
+    return length;
+}
+
+// Whether a character can separate hour and minute: not a blank and not a letter or digit of
+// any script (a format such as "%H時%M分" names units, not a separator), nor a directive.
+bool isSeparator(char32_t codePoint)
+{
+    static const locale_t unicode =
+        newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    if (codePoint == '%')
+        return false;
+    if (unicode == static_cast<locale_t>(nullptr)) // classes of ASCII alone
+        return codePoint < 0x80 && std::ispunct(static_cast<int>(codePoint)) != 0;
+    const auto c = static_cast<wint_t>(codePoint);
+    return iswspace_l(c, unicode) == 0 && iswalnum_l(c, unicode) == 0 &&
+           iswcntrl_l(c, unicode) == 0;
 }
 
 } // namespace
 
-TFormatSettings FormatSettings{readTimeSeparator()};
+TFormatSettings FormatSettings{LocaleTimeSeparator()};
 
-char TimeSeparatorOf(const char* timeFormat)
+AnsiString TimeSeparatorOf(const char* timeFormat)
 {
     const AnsiString format = timeFormat == nullptr ? "" : timeFormat;
     for (const char* hour : {"%H", "%I", "%k", "%l"}) {
         const std::size_t found = format.find(hour);
         if (found == AnsiString::npos || found + 2 >= format.size())
             continue;
-        const char separator = format[found + 2];
-        if (separator != '%' && !std::isalnum(static_cast<unsigned char>(separator)) &&
-            separator != ' ')
-            return separator;
+        char32_t codePoint = 0;
+        const std::size_t length = utf8SequenceAt(format, found + 2, codePoint);
+        if (length != 0 && isSeparator(codePoint))
+            return format.substr(found + 2, length);
     }
-    return ':';
+    return ":";
+}
+
+AnsiString LocaleTimeSeparator()
+{
+    const locale_t locale = newlocale(LC_TIME_MASK, "", static_cast<locale_t>(nullptr));
+    if (locale == static_cast<locale_t>(nullptr))
+        return ":";
+    AnsiString separator = TimeSeparatorOf(nl_langinfo_l(T_FMT, locale));
+    freelocale(locale);
+    return separator;
 }
 
 AnsiString FormatDateTime(const AnsiString& format, TDateTime dateTime)
@@ -134,15 +182,33 @@ AnsiString FormatDateTime(const AnsiString& format, TDateTime dateTime)
 int StrToIntDef(const AnsiString& text, int defaultValue)
 {
     const char* first = text.data();
-    const char* last = first + text.size();
-    // from_chars takes a '-' but no '+'; one sign at most.
-    if (first != last && *first == '+')
+    const char* const last = first + text.size();
+    while (first != last && *first == ' ')
         ++first;
-    if (first == last || *first == '+' || (*first == '-' && first != text.data()))
+    const bool negative = first != last && *first == '-';
+    if (first != last && (*first == '-' || *first == '+'))
+        ++first;
+    int base = 10;
+    if (first != last && *first == '$') {
+        base = 16;
+        ++first;
+    } else if (last - first >= 2 && first[0] == '0' && (first[1] == 'x' || first[1] == 'X')) {
+        base = 16;
+        first += 2;
+    }
+    // from_chars would take a second sign; only digits may follow.
+    if (first == last || !std::isxdigit(static_cast<unsigned char>(*first)))
         return defaultValue;
-    int value = 0;
-    const auto [end, error] = std::from_chars(first, last, value);
-    return error == std::errc() && end == last ? value : defaultValue;
+    std::uint32_t magnitude = 0;
+    const auto [end, error] = std::from_chars(first, last, magnitude, base);
+    if (error != std::errc() || end != last)
+        return defaultValue;
+    if (base == 16) // a 32-bit pattern: $FFFFFFFF is -1
+        return static_cast<int>(negative ? 0u - magnitude : magnitude);
+    const std::uint32_t limit = negative ? 0x80000000u : 0x7FFFFFFFu;
+    if (magnitude > limit)
+        return defaultValue;
+    return static_cast<int>(negative ? 0u - magnitude : magnitude);
 }
 
 AnsiString IntToStr(int value)

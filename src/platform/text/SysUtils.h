@@ -9,17 +9,26 @@
 // single quotes and every other character stand for themselves.
 AnsiString FormatDateTime(const AnsiString& format, TDateTime dateTime);
 
-// Regional settings used by the formatting. TimeSeparator comes from the user's LC_TIME
-// locale at start-up, ':' when it cannot be read.
+// Regional settings used by the formatting. TimeSeparator is one whole character, in UTF-8
+// like all our text; it comes from the user's LC_TIME locale at start-up.
 struct TFormatSettings {
-    char TimeSeparator;
+    AnsiString TimeSeparator;
 };
 extern TFormatSettings FormatSettings;
 
-// The separator that follows the hour in a strftime-style time format, ':' when none does.
-char TimeSeparatorOf(const char* timeFormat);
+// The separator that follows the hour in a strftime-style time format (UTF-8): its first
+// whole character, or ':' when none follows or what follows is no separator (a blank, a
+// letter or digit of any script, another directive, or bytes that are not UTF-8).
+AnsiString TimeSeparatorOf(const char* timeFormat);
 
-// `text` as a signed 32-bit decimal number (optional sign, digits only), else `defaultValue`.
+// The time separator of the user's LC_TIME locale as the environment names it now, ':'
+// when that locale cannot be read.
+AnsiString LocaleTimeSeparator();
+
+// `text` as a signed 32-bit number, else `defaultValue`. Taken: leading blanks, one sign,
+// then decimal digits, or hexadecimal digits after '$' or "0x" (up to FFFFFFFF, read as a
+// 32-bit pattern, so $FFFFFFFF is -1). Anything else, trailing blanks and values out of
+// range included, gives `defaultValue`.
 int StrToIntDef(const AnsiString& text, int defaultValue);
 
 // The decimal text of `value`: '-' for negatives, no leading zeros, blanks or grouping.
