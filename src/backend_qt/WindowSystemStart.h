@@ -9,13 +9,14 @@
 #include <optional>
 #include <string>
 
-// What keeps Qt from opening the display, or nothing when it can, or when the chosen platform
-// is not X11 (QT_QPA_PLATFORM names another; a Wayland session may be chosen by Qt itself).
+// What keeps Qt from opening the display (DISPLAY unset, no server, or the server's reason
+// for refusing us), or nothing when it can, or when the chosen platform is not X11
+// (QT_QPA_PLATFORM names another; in a Wayland session Qt may choose Wayland itself).
 std::optional<std::string> displayProblem();
 
 // Held while QApplication is constructed. Qt's messages of that time are held back and passed
-// on when end() is called; a fatal one prints "Vantrel: " and its first line, and ends the
-// process with status 1.
+// on when end() is called; a fatal one ends the process with status 1 after one line naming
+// the cause (the warning that came before it, where there was one).
 class PlatformStartGuard {
 public:
     PlatformStartGuard();
