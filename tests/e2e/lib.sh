@@ -108,13 +108,29 @@ app_window() {
   done
   # The window manager frames and places a window after it is mapped; click
   # positions hold only once the client area stays put.
-  local before="" now
-  now="$(client_geometry "$WINDOW")"
+  wait_still "$WINDOW"
+}
+
+# Waits up to 10 s until the window's client area stays put for 0.3 s, after
+# the window manager has moved, resized or framed it.
+wait_still() {
+  local deadline=$((SECONDS + 10)) before="" now
+  now="$(client_geometry "$1")"
   while [ "$now" != "$before" ] && [ "$SECONDS" -le "$deadline" ]; do
     sleep 0.3
     before="$now"
-    now="$(client_geometry "$WINDOW")"
+    now="$(client_geometry "$1")"
   done
+}
+
+# Prints "x y width height" of the window's frame (the client area with the
+# window manager's decorations) on the screen.
+frame_geometry() {
+  local left right top bottom x y w h
+  read -r left right top bottom < <(xprop -id "$1" _NET_FRAME_EXTENTS |
+    sed -n 's/.*= *//p' | tr -d ',')
+  read -r x y w h < <(client_geometry "$1")
+  echo $((x - left)) $((y - top)) $((w + left + right)) $((h + top + bottom))
 }
 
 # Prints "x y width height" of the window's client area on the screen.

@@ -16,46 +16,25 @@ if [ "${#tests[@]}" -eq 0 ]; then
   tests=("$here"/test_*.sh)
 fi
 
-for tool in Xvfb openbox xdotool xwininfo wmctrl import compare; do
+for tool in Xvfb openbox xdotool xwininfo wmctrl import compare xauth localedef dbus-run-session; do
   command -v "$tool" >/dev/null || { echo "e2e: $tool missing (bash scripts/setup.sh test)" >&2; exit 2; }
 done
 
 export E2E_ARTIFACTS="${E2E_ARTIFACTS:-$here/artifacts}"
 mkdir -p "$E2E_ARTIFACTS"
 
+# shellcheck source=tests/e2e/xserver.sh
+source "$here/xserver.sh"
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/vantrel-x.XXXXXX")"
-xvfb_pid=""
-wm_pid=""
 teardown() {
-  if [ -n "$wm_pid" ]; then kill "$wm_pid" 2>/dev/null || true; fi
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  x_server_stop
   wait 2>/dev/null || true
   rm -rf "$scratch"
 }
 trap teardown EXIT
 trap 'exit 130' INT TERM
 
-# Xvfb picks a free display itself and writes its number once it accepts
-# connections, so no display number is guessed.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.err" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$scratch/display" ] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || { cat "$scratch/xvfb.err" >&2; exit 2; }
-  sleep 0.1
-done
-[ -s "$scratch/display" ] || { echo "e2e: Xvfb did not start" >&2; exit 2; }
-DISPLAY=":$(tr -d '\n' <"$scratch/display")"
-export DISPLAY
-
-# A window manager, for the frame, the close request and focus on click.
-openbox --sm-disable >"$scratch/openbox.log" 2>&1 &
-wm_pid=$!
-for _ in $(seq 100); do
-  wmctrl -m >/dev/null 2>&1 && break
-  sleep 0.1
-done
-wmctrl -m >/dev/null 2>&1 || { echo "e2e: openbox did not start" >&2; exit 2; }
+x_server_start 1280x1024 "$scratch" || exit 2
 echo "e2e: display $DISPLAY, window manager $(wmctrl -m | sed -n 's/^Name: //p'), program $binary"
 
 passed=0

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Start-up without a usable window system: no DISPLAY, a display where no
+# server answers, a server that refuses us, a platform plugin that cannot
+# start. Each ends with one line on stderr that names the cause and exit
+# status 1, never an abort. Options on the command line are not Qt's to take:
+# "-platform offscreen" does not get the program past a missing display.
+# shellcheck source=tests/e2e/lib.sh
+source "$(dirname "$0")/lib.sh"
+# shellcheck source=tests/e2e/xserver.sh
+source "$(dirname "$0")/xserver.sh"
+
+binary="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
+WORK_DIR="$(mktemp -d "${TMPDIR:-/tmp}/vantrel-e2e.XXXXXX")"
+trap 'x_server_stop; cleanup' EXIT
+
+# Runs the program with the given environment changes (env's options first)
+# and checks
+# its exit status, that stderr is one line, and that the line matches $2.
+expect_failure() {
+  local what="$1" want="$2" code=0 lines
+  shift 2
+  (cd "$WORK_DIR" && timeout 30 env "$@" "$binary" -platform offscreen >"$WORK_DIR/out" 2>"$WORK_DIR/err") || code=$?
+  [ "$code" = 1 ] || fail "$what: exit status $code, want 1 ($(head -c 300 "$WORK_DIR/err"))"
+  lines="$(wc -l <"$WORK_DIR/err")"
+  [ "$lines" = 1 ] || fail "$what: $lines lines on stderr, want 1: $(head -c 500 "$WORK_DIR/err")"
+  grep -q -- "$want" "$WORK_DIR/err" || fail "$what: '$(cat "$WORK_DIR/err")' does not say '$want'"
+  log "$what: exit 1, '$(cat "$WORK_DIR/err")'"
+}
+
+expect_failure "DISPLAY unset" "^Vantrel: cannot open a display: DISPLAY is not set$" \
+  -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM
+
+# A display number with neither a socket nor a lock file: nobody serves it.
+free=""
+for n in $(seq 900 999); do
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then free=$n; break; fi
+done
+[ -n "$free" ] || fail "no free display number in 900-999"
+expect_failure "no server at the display" "^Vantrel: cannot open a display: no X server answers at DISPLAY=:$free$" \
+  -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=":$free"
+
+# A server that admits only holders of its cookie; we hold none.
+scratch="$WORK_DIR/x"
+mkdir -p "$scratch"
+xauth -q -f "$scratch/cookie" add :0 MIT-MAGIC-COOKIE-1 "$(mcookie)"
+Xvfb -displayfd 3 -auth "$scratch/cookie" -screen 0 640x480x24 -nolisten tcp 3>"$scratch/display" 2>/dev/null &
+X_SERVER_PID=$!
+for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
+[ -s "$scratch/display" ] || fail "the refusing Xvfb did not start"
+refusing=":$(tr -d '\n' <"$scratch/display")"
+expect_failure "a server that refuses us" "^Vantrel: cannot open a display: the X server at DISPLAY=$refusing refused the connection: ." \
+  -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY="$refusing" XAUTHORITY=/dev/null
+x_server_stop
+
+expect_failure "a platform plugin that is not there" "^Vantrel: the window system failed to start: .*nowhere" \
+  QT_QPA_PLATFORM=nowhere
