@@ -144,7 +144,7 @@ client_geometry() {
 }
 
 # Clicks a control: the middle of a button, the box of a check box (which sits
-# at the left edge of the control).
+# at the left edge of the control). E2E_SCALE: the program's QT_SCALE_FACTOR.
 click() {
   local window="$1" control="$2" ox oy _w _h left top width height x y
   read -r ox oy _w _h < <(client_geometry "$window")
@@ -154,6 +154,8 @@ click() {
     *) x=$((left + width / 2)) ;;
   esac
   y=$((top + height / 2))
+  # At a scale factor the whole layout is scaled: so are the control's places.
+  read -r x y < <(awk -v x="$x" -v y="$y" -v s="${E2E_SCALE:-1}" 'BEGIN { printf "%d %d\n", x * s, y * s }')
   # No --sync: it waits for motion, and stalls when the pointer is already there.
   xdotool mousemove $((ox + x)) $((oy + y)) click 1
 }
