@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# A screen reader can use the window: on a private session bus with the
+# accessibility bus started, a pyatspi client finds the window, the five
+# buttons and the two check boxes by name, reads the heartbeat label, toggles
+# CheckBox1 (which then reports checked) and presses "Timer ON" through the
+# accessibility actions, and reads the start line back from the log.
+
+# A private D-Bus session for this test alone, before anything else runs.
+if [ -z "${VANTREL_E2E_SESSION_BUS:-}" ]; then
+  exec env VANTREL_E2E_SESSION_BUS=1 dbus-run-session -- bash "$0" "$@"
+fi
+# shellcheck source=tests/e2e/lib.sh
+source "$(dirname "$0")/lib.sh"
+
+/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+bus_pid=$!
+trap 'cleanup; kill "$bus_pid" 2>/dev/null || true' EXIT
+
+# Qt exports its accessibility tree only when asked to, or when a screen
+# reader is known to run.
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+app_start "$1"
+app_window
+
+code=0
+timeout 120 /usr/bin/python3 "$(dirname "$0")/screen_reader.py" || code=$?
+[ "$code" = 0 ] || fail "the screen-reader client failed (exit $code)"
+import -window root "$E2E_ARTIFACTS/accessibility.png"
+
+wmctrl -i -c "$WINDOW"
+app_wait_exit 20 || fail "still running 20 s after the close request"
