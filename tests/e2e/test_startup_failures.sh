@@ -13,13 +13,13 @@ binary="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
 WORK_DIR="$(mktemp -d "${TMPDIR:-/tmp}/vantrel-e2e.XXXXXX")"
 trap 'x_server_stop; cleanup' EXIT
 
-# Runs the program with the given environment changes (env's options first)
-# and checks
+# Runs the program with ARGUMENTS and the given environment changes (env's
+# options first) and checks
 # its exit status, that stderr is one line, and that the line matches $2.
 expect_failure() {
   local what="$1" want="$2" code=0 lines
   shift 2
-  (cd "$WORK_DIR" && timeout 30 env "$@" "$binary" -platform offscreen >"$WORK_DIR/out" 2>"$WORK_DIR/err") || code=$?
+  (cd "$WORK_DIR" && timeout 30 env "$@" "$binary" "${ARGUMENTS[@]}" >"$WORK_DIR/out" 2>"$WORK_DIR/err") || code=$?
   [ "$code" = 1 ] || fail "$what: exit status $code, want 1 ($(head -c 300 "$WORK_DIR/err"))"
   lines="$(wc -l <"$WORK_DIR/err")"
   [ "$lines" = 1 ] || fail "$what: $lines lines on stderr, want 1: $(head -c 500 "$WORK_DIR/err")"
@@ -27,8 +27,13 @@ expect_failure() {
   log "$what: exit 1, '$(cat "$WORK_DIR/err")'"
 }
 
+ARGUMENTS=()
 expect_failure "DISPLAY unset" "^Vantrel: cannot open a display: DISPLAY is not set$" \
   -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM
+ARGUMENTS=(-platform offscreen)
+expect_failure "DISPLAY unset, Qt's option on the command line" \
+  "^Vantrel: cannot open a display: DISPLAY is not set$" -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM
+ARGUMENTS=()
 
 # A display number with neither a socket nor a lock file: nobody serves it.
 free=""
