@@ -7,7 +7,6 @@ set -euo pipefail
 
 # qt6-base-dev pulls in the OpenGL headers (libgl-dev) that Qt's CMake package
 # looks for; listed anyway so the need is visible here. libxcb1-dev: the display probe.
-# looks for; listed anyway so the need is visible here. libxcb1-dev: the display probe.
 # librsvg2-bin renders the launcher icons from their SVG while building.
 run_packages=(qt6-base-dev libgl-dev libxcb1-dev cmake g++ make fonts-liberation2 librsvg2-bin)
 # desktop-file-utils to groff-base check and build the Debian package and its desktop files.
@@ -16,15 +15,6 @@ run_packages=(qt6-base-dev libgl-dev libxcb1-dev cmake g++ make fonts-liberation
 # screen-reader client of the real-window tests.
 test_packages=(libgtest-dev pkg-config xvfb xdotool openbox imagemagick x11-utils wmctrl
   desktop-file-utils appstream lintian dpkg-dev man-db groff-base
-  locales xauth at-spi2-core dbus-daemon python3-pyatspi)
-# locales: the charmaps localedef needs to build test locales. xauth: a display that refuses
-# us. at-spi2-core, dbus-daemon and python3-pyatspi: the accessibility bus and the
-# screen-reader client of the real-window tests.
-test_packages=(libgtest-dev pkg-config xvfb xdotool openbox imagemagick x11-utils wmctrl
-<<<<<<< HEAD
-  desktop-file-utils appstream lintian dpkg-dev man-db groff-base
-=======
->>>>>>> b02aee2 (Time separator is one whole UTF-8 character of the locale's format; StrToIntDef takes leading blanks and hexadecimal; assigning a timer the handler it has keeps its period)
   locales xauth at-spi2-core dbus-daemon python3-pyatspi)
 
 case "${1:-run}" in
