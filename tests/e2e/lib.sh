@@ -128,11 +128,14 @@ wait_still() {
 # Prints "x y width height" of the window's frame (the client area with the
 # window manager's decorations) on the screen.
 frame_geometry() {
-  local left right top bottom x y w h
-  read -r left right top bottom < <(xprop -id "$1" _NET_FRAME_EXTENTS |
-    sed -n 's/.*= *//p' | tr -d ',')
-  read -r x y w h < <(client_geometry "$1")
-  echo $((x - left)) $((y - top)) $((w + left + right)) $((h + top + bottom))
+  local x y width height extents left=0 right=0 top=0 bottom=0
+  read -r x y width height < <(client_geometry "$1")
+  extents="$(xprop -id "$1" _NET_FRAME_EXTENTS)"
+  if [[ "$extents" =~ =\ ([0-9]+),\ ([0-9]+),\ ([0-9]+),\ ([0-9]+) ]]; then
+    left="${BASH_REMATCH[1]}" right="${BASH_REMATCH[2]}"
+    top="${BASH_REMATCH[3]}" bottom="${BASH_REMATCH[4]}"
+  fi
+  echo $((x - left)) $((y - top)) $((width + left + right)) $((height + top + bottom))
 }
 
 # Prints "x y width height" of the window's client area on the screen.
@@ -173,16 +176,9 @@ grab() {
 # Grabs the window as a person sees it, frame and title bar included, into a
 # PNG file.
 grab_window() {
-  local window="$1" file="$2" x y width height extents left=0 right=0 top=0 bottom=0
-  read -r x y width height < <(client_geometry "$window")
-  extents="$(xprop -id "$window" _NET_FRAME_EXTENTS)"
-  if [[ "$extents" =~ =\ ([0-9]+),\ ([0-9]+),\ ([0-9]+),\ ([0-9]+) ]]; then
-    left="${BASH_REMATCH[1]}" right="${BASH_REMATCH[2]}"
-    top="${BASH_REMATCH[3]}" bottom="${BASH_REMATCH[4]}"
-  fi
-  import -window root \
-    -crop "$((width + left + right))x$((height + top + bottom))+$((x - left))+$((y - top))" \
-    +repage "$file"
+  local x y width height
+  read -r x y width height < <(frame_geometry "$1")
+  import -window root -crop "${width}x${height}+${x}+${y}" +repage "$2"
 }
 
 # The number of pixels in which two images differ.
