@@ -64,15 +64,18 @@ public:
     // Runs whenever a peer is told of a change, after the peer has recorded it.
     std::function<void(TControl&, Aspect)> onChanged;
 
-    // A run whose clock passes this point is stopped as one that never ends.
+    // A run whose clock passes this point, or whose main loop would wait past it, has reached
+    // its end: the clock is set to it (if it was not past it already) and `onLimit` runs. It
+    // must not return. Without one, the run is stopped as one that never ends.
     SteadyTime limit = std::chrono::hours(1);
+    std::function<void()> onLimit;
 
     std::vector<ErrorBox> errorBoxes;
     int polls = 0;
 
 private:
     void deliverDueInput();
-    [[noreturn]] void neverEnds(const char* why);
+    [[noreturn]] void reachLimit(const char* why);
 
     VirtualClock clock_;
     std::multimap<SteadyTime, std::function<void()>> script_;

@@ -1,56 +1,30 @@
-// Program entry: the whole GUI, Qt included, runs on one thread whose stack is large enough
-// for handlers that nest message pumps, and the program ends with WinMain's result.
+// Program entry: the whole GUI, Qt included, runs on the GUI thread, and the program ends
+// with WinMain's result.
 #include <QApplication>
-#include <cstddef>
 #include <cstdio>
-#include <cstring>
-#include <pthread.h>
+#include <system_error>
 
 #include "QtBackend.h"
 #include "VantrelIcon.h"
+#include "loop/GuiThread.h"
 #include "loop/TApplication.h"
 #include "loop/WinMain.h"
 
-namespace {
-
-// Reserved address space; pages are committed only as deep nesting touches them.
-constexpr std::size_t GuiStackSize = std::size_t{1} << 30;
-
-struct GuiThread {
-    int argc;
-    char** argv;
-    int result = 1;
-};
-
-void* runGui(void* data)
-{
-    GuiThread& gui = *static_cast<GuiThread*>(data);
-    QApplication qt(gui.argc, gui.argv);
-    QApplication::setWindowIcon(vantrelIcon());
-    QtBackend backend;
-    {
-        // Destroys the forms while the backend and Qt are still there.
-        TApplication application(backend);
-        gui.result = WinMain(nullptr, nullptr, nullptr, 1);
-    }
-    return nullptr;
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
-    GuiThread gui{argc, argv};
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, GuiStackSize);
-    pthread_t thread;
-    const int error = pthread_create(&thread, &attributes, runGui, &gui);
-    pthread_attr_destroy(&attributes);
-    if (error != 0) {
-        std::fprintf(stderr, "Vantrel: cannot start the GUI thread: %s\n", std::strerror(error));
+    int result = 1;
+    try {
+        GuiThread gui([&] {
+            QApplication qt(argc, argv);
+            QApplication::setWindowIcon(vantrelIcon());
+            QtBackend backend;
+            // Destroys the forms while the backend and Qt are still there.
+            TApplication application(backend);
+            result = WinMain(nullptr, nullptr, nullptr, 1);
+        });
+    } catch (const std::system_error& error) {
+        std::fprintf(stderr, "Vantrel: %s\n", error.what());
         return 1;
     }
-    pthread_join(thread, nullptr);
-    return gui.result;
+    return result;
 }
