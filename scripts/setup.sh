@@ -8,7 +8,11 @@ set -euo pipefail
 # qt6-base-dev pulls in the OpenGL headers (libgl-dev) that Qt's CMake package
 # looks for; listed anyway so the need is visible here.
 # librsvg2-bin renders the launcher icons from their SVG while building.
-run_packages=(qt6-base-dev libgl-dev cmake g++ make fonts-liberation2 librsvg2-bin)
+# nlohmann-json3-dev: vantrel-scenario, built by default next to the program, writes its
+# traces with it; the tests use it through this set too, and render its pictures with
+# librsvg2-bin.
+run_packages=(qt6-base-dev libgl-dev cmake g++ make fonts-liberation2 librsvg2-bin
+  nlohmann-json3-dev)
 # The last six check and build the Debian package and its desktop files.
 test_packages=(libgtest-dev pkg-config libxcb1-dev xvfb xdotool openbox imagemagick x11-utils wmctrl
   desktop-file-utils appstream lintian dpkg-dev man-db groff-base)

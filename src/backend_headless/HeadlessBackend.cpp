@@ -5,6 +5,7 @@
 
 #include "components/TCheckBox.h"
 #include "components/TControl.h"
+#include "components/TForm.h"
 #include "loop/TApplication.h"
 
 void HeadlessPeer::changed(Aspect aspect)
@@ -70,6 +71,11 @@ void HeadlessBackend::toggle(Milliseconds at, TCheckBox* checkBox, bool checked)
     this->at(at, [checkBox, checked] {
         Application->queue().post({MessageKind::Toggle, checkBox, checked});
     });
+}
+
+void HeadlessBackend::closeBox(Milliseconds at, TForm* form)
+{
+    this->at(at, [form] { Application->queue().post({MessageKind::Close, form}); });
 }
 
 void HeadlessBackend::reachLimit(const char* why)

@@ -14,6 +14,7 @@
 
 class TControl;
 class TCheckBox;
+class TForm;
 
 class HeadlessBackend;
 
@@ -56,6 +57,7 @@ public:
     void at(Milliseconds at, std::function<void()> action);
     void click(Milliseconds at, TControl* control);
     void toggle(Milliseconds at, TCheckBox* checkBox, bool checked);
+    void closeBox(Milliseconds at, TForm* form);
 
     // Runs at every poll, before the scripted input that has fallen due is delivered; lets a
     // scenario make time pass inside handlers that pump messages.

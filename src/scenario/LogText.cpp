@@ -83,8 +83,8 @@ void WriteStackView(std::ostream& out, const Replay& replay)
                 out << " (" << frame.sender << "), "
                     << stateName(frame.segments.empty() ? Replay::State::Waiting
                                                         : frame.segments.back().state)
-                    << " since " << seconds(frame.segments.empty() ? frame.begin
-                                                                   : frame.segments.back().begin);
+                    << " since "
+                    << seconds(frame.segments.empty() ? frame.begin : frame.segments.back().begin);
             out << '\n';
         }
     }
@@ -92,8 +92,8 @@ void WriteStackView(std::ostream& out, const Replay& replay)
         const Replay::Bar& waiting = replay.bars[replay.standstill->waiting];
         const Replay::Bar& holder = replay.bars[replay.standstill->holder];
         out << "standstill: " << waiting.name << " (" << waiting.sender << ") has waited since "
-            << seconds(waiting.begin) << " for " << waiting.name << "Busy, held by "
-            << holder.name << " (" << holder.sender << ") below it\n";
+            << seconds(waiting.begin) << " for " << waiting.name << "Busy, held by " << holder.name
+            << " (" << holder.sender << ") below it\n";
     }
     out << "Function1Busy: " << (replay.function1Busy ? "true" : "false") << '\n';
     out << "Function2Busy: " << (replay.function2Busy ? "true" : "false") << '\n';

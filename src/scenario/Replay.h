@@ -32,8 +32,8 @@ struct Replay {
         SteadyTime begin{};
         SteadyTime end{};
         std::optional<SteadyTime> started; // a routine's run: when it took its busy flag
-        bool open = false;   // still on the stack when the replay stopped
-        bool failed = false; // left by an exception
+        bool open = false;                 // still on the stack when the replay stopped
+        bool failed = false;               // left by an exception
         std::vector<Segment> segments;
     };
     struct Line {
@@ -63,15 +63,15 @@ struct Replay {
     // The end of the replay.
     SteadyTime stoppedAt{};
     LocalTime wallClockAtStop{};
-    bool reachedEnd = false; // stopped at the scenario's end, the program still running
-    int exitStatus = 0;      // WinMain's result, when the program ended
+    bool reachedEnd = false;        // stopped at the scenario's end, the program still running
+    int exitStatus = 0;             // WinMain's result, when the program ended
     std::vector<std::size_t> stack; // open bars, outermost first
     bool function1Busy = false;
     bool function2Busy = false;
     int buffersHeld = 0;
     std::uint64_t bytesHeld = 0;
     Termination termination = Termination::None;
-    std::string heartbeat; // Label1's caption
+    std::string heartbeat;   // Label1's caption
     long long pumpCalls = 0; // ProcessMessages() calls made by the routines
     std::optional<Standstill> standstill;
 };

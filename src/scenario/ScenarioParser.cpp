@@ -20,7 +20,10 @@ public:
     bool empty() const { return words_.empty(); }
     const std::string& keyword() const { return words_.front().text; }
 
-    [[noreturn]] void fail(const std::string& message) const { throw ScenarioError(number_, message); }
+    [[noreturn]] void fail(const std::string& message) const
+    {
+        throw ScenarioError(number_, message);
+    }
 
     // The word after the keyword at `index` (1-based), which must be there.
     const Word& argument(std::size_t index, const char* expected) const
@@ -77,13 +80,14 @@ std::optional<std::uint64_t> wholeNumber(std::string_view text)
 }
 
 // A number directly followed by one of `units`; the value in the smallest unit.
-std::optional<std::uint64_t> withUnit(const std::string& text,
-                                      const std::vector<std::pair<const char*, std::uint64_t>>& units)
+std::optional<std::uint64_t>
+withUnit(const std::string& text, const std::vector<std::pair<const char*, std::uint64_t>>& units)
 {
     std::size_t digits = 0;
     while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9')
         ++digits;
-    const std::optional<std::uint64_t> number = wholeNumber(std::string_view(text).substr(0, digits));
+    const std::optional<std::uint64_t> number =
+        wholeNumber(std::string_view(text).substr(0, digits));
     if (!number)
         return std::nullopt;
     const std::string unit = text.substr(digits);
@@ -101,7 +105,8 @@ Milliseconds duration(const Line& line, const Word& word)
 {
     // Up to a year: far beyond any replay, and safe from overflow in nanoseconds.
     constexpr std::uint64_t Year = 365ull * 24 * 3'600'000;
-    const auto value = withUnit(word.text, {{"ms", 1}, {"s", 1000}, {"min", 60'000}, {"h", 3'600'000}});
+    const auto value =
+        withUnit(word.text, {{"ms", 1}, {"s", 1000}, {"min", 60'000}, {"h", 3'600'000}});
     if (!value || word.quoted || *value > Year)
         line.fail("expected a duration such as 250ms, 3s, 2min or 1h (at most a year), found \"" +
                   word.text + "\"");
@@ -110,11 +115,11 @@ Milliseconds duration(const Line& line, const Word& word)
 
 std::uint64_t size(const Line& line, const Word& word)
 {
-    const auto value =
-        withUnit(word.text, {{"B", 1}, {"KiB", 1ull << 10}, {"MiB", 1ull << 20}, {"GiB", 1ull << 30}});
+    const auto value = withUnit(
+        word.text, {{"B", 1}, {"KiB", 1ull << 10}, {"MiB", 1ull << 20}, {"GiB", 1ull << 30}});
     if (!value || word.quoted)
-        line.fail("expected a size such as 300MiB or 2GiB, or \"unlimited\", found \"" +
-                  word.text + "\"");
+        line.fail("expected a size such as 300MiB or 2GiB, or \"unlimited\", found \"" + word.text +
+                  "\"");
     return *value;
 }
 
@@ -214,17 +219,20 @@ Scenario ParseScenario(const std::string& text)
             line.expectArguments(1, "at TIME");
             const Milliseconds moment = duration(line, line.argument(1, ""));
             if (moment < cursor)
-                line.fail("at " + line.argument(1, "").text + " goes back in time; the script is at " +
-                          std::to_string(cursor.count()) + "ms");
+                line.fail("at " + line.argument(1, "").text +
+                          " goes back in time; the script is at " + std::to_string(cursor.count()) +
+                          "ms");
             cursor = moment;
         } else if (keyword == "wait") {
             line.expectArguments(1, "wait DURATION");
             cursor += duration(line, line.argument(1, ""));
         } else if (keyword == "click") {
-            line.expectArguments(1, "click BUTTON (a name such as Button1, or a caption in quotes)");
+            line.expectArguments(1,
+                                 "click BUTTON (a name such as Button1, or a caption in quotes)");
             action(Scenario::Action::Kind::Click, line.argument(1, "").text);
         } else if (keyword == "check" || keyword == "uncheck") {
-            line.expectArguments(1, "check CHECKBOX (a name such as CheckBox1, or a caption in quotes)");
+            line.expectArguments(
+                1, "check CHECKBOX (a name such as CheckBox1, or a caption in quotes)");
             action(keyword == "check" ? Scenario::Action::Kind::Check
                                       : Scenario::Action::Kind::Uncheck,
                    line.argument(1, "").text);
@@ -239,12 +247,11 @@ Scenario ParseScenario(const std::string& text)
     }
     for (const Scenario::Action& action : scenario.actions) {
         if (action.at >= scenario.end)
-            throw ScenarioError(action.line,
-                                "this comes at " + std::to_string(action.at.count()) +
-                                    "ms, not before the end at " +
-                                    std::to_string(scenario.end.count()) + "ms" +
-                                    (endLine ? " (line " + std::to_string(endLine) + ")"
-                                             : " (the default end)"));
+            throw ScenarioError(
+                action.line,
+                "this comes at " + std::to_string(action.at.count()) +
+                    "ms, not before the end at " + std::to_string(scenario.end.count()) + "ms" +
+                    (endLine ? " (line " + std::to_string(endLine) + ")" : " (the default end)"));
     }
     return scenario;
 }

@@ -10,10 +10,7 @@
 
 class ScenarioError : public std::runtime_error {
 public:
-    ScenarioError(int line, const std::string& message)
-        : std::runtime_error(message), line(line)
-    {
-    }
+    ScenarioError(int line, const std::string& message) : std::runtime_error(message), line(line) {}
     int line; // 1-based
 };
 

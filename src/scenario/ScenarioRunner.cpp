@@ -1,6 +1,5 @@
 #include "ScenarioRunner.h"
 
-#include <memory>
 #include <unistd.h>
 
 #include "HeadlessBackend.h"
@@ -99,54 +98,38 @@ void ScenarioRunner::runProgram()
 
 void ScenarioRunner::script()
 {
-    // The window exists once the main loop runs; its first poll resolves the names.
-    auto targets = std::make_shared<std::vector<TControl*>>();
-    backend_->at(Milliseconds(0), [this, targets] {
+    // The window exists once the main loop runs: its first poll finds the controls and
+    // schedules the actions, those at 0 included, in the order they are written.
+    backend_->at(Milliseconds(0), [this] {
         for (const Scenario::Action& action : scenario_.actions) {
-            TControl* control = nullptr;
-            const char* expected = "";
+            const bool checked = action.kind == Scenario::Action::Kind::Check;
             switch (action.kind) {
             case Scenario::Action::Kind::Click:
-                control = findControl<TButton>(action.control);
-                expected = "a button";
+                if (auto* button = findControl<TButton>(action.control))
+                    backend_->click(action.at, button);
+                else
+                    missing(action, "button");
                 break;
             case Scenario::Action::Kind::Check:
             case Scenario::Action::Kind::Uncheck:
-                control = findControl<TCheckBox>(action.control);
-                expected = "a check box";
+                if (auto* checkBox = findControl<TCheckBox>(action.control))
+                    backend_->toggle(action.at, checkBox, checked);
+                else
+                    missing(action, "check box");
                 break;
             case Scenario::Action::Kind::CloseBox:
-                control = Form1;
+                backend_->closeBox(action.at, Form1);
                 break;
             }
-            if (control == nullptr) {
-                error_ = ScenarioError(action.line, "the window has no " + std::string(expected) +
-                                                        " named or captioned \"" +
-                                                        action.control + "\"");
-                park();
-            }
-            targets->push_back(control);
         }
     });
-    for (std::size_t i = 0; i < scenario_.actions.size(); ++i) {
-        const Scenario::Action& action = scenario_.actions[i];
-        backend_->at(action.at, [&action, targets, i] {
-            TControl* control = (*targets)[i];
-            switch (action.kind) {
-            case Scenario::Action::Kind::Click:
-                Application->queue().post({MessageKind::Click, control});
-                break;
-            case Scenario::Action::Kind::Check:
-            case Scenario::Action::Kind::Uncheck:
-                Application->queue().post(
-                    {MessageKind::Toggle, control, action.kind == Scenario::Action::Kind::Check});
-                break;
-            case Scenario::Action::Kind::CloseBox:
-                Application->queue().post({MessageKind::Close, control});
-                break;
-            }
-        });
-    }
+}
+
+void ScenarioRunner::missing(const Scenario::Action& action, const char* kind)
+{
+    error_ = ScenarioError(action.line, "the window has no " + std::string(kind) +
+                                            " named or captioned \"" + action.control + "\"");
+    park();
 }
 
 void ScenarioRunner::advance(SteadyTime duration)
@@ -200,8 +183,8 @@ void ScenarioRunner::recordEnding()
     const SteadyTime stop = std::min(now(), SteadyTime(scenario_.end));
     replay_.stoppedAt = stop;
     replay_.reachedEnd = now() >= SteadyTime(scenario_.end);
-    replay_.wallClockAtStop = LocalTime{
-        scenario_.start.milliseconds + std::chrono::duration_cast<Milliseconds>(stop).count()};
+    replay_.wallClockAtStop = LocalTime{scenario_.start.milliseconds +
+                                        std::chrono::duration_cast<Milliseconds>(stop).count()};
     recorder_.finish(stop);
     if (Application->Terminated)
         replay_.termination = Replay::Termination::Taken;

@@ -35,6 +35,7 @@ public:
 private:
     void runProgram();
     void script();
+    [[noreturn]] void missing(const Scenario::Action& action, const char* kind);
     // Lets `duration` of virtual time pass; at the end time, stops the replay there.
     void advance(SteadyTime duration);
     void recordEnding();

@@ -213,8 +213,7 @@ void StackRecorder::findStandstill()
     replay_.standstill.reset();
     for (std::size_t holder = 0; holder < replay_.stack.size(); ++holder) {
         const Replay::Bar& below = replay_.bars[replay_.stack[holder]];
-        const bool busy =
-            below.name == "Function1" ? replay_.function1Busy : replay_.function2Busy;
+        const bool busy = below.name == "Function1" ? replay_.function1Busy : replay_.function2Busy;
         if (!below.routine || !below.started || !busy)
             continue;
         for (std::size_t waiting = holder + 1; waiting < replay_.stack.size(); ++waiting) {

@@ -111,8 +111,8 @@ public:
 private:
     double x(SteadyTime time) const
     {
-        const double share = static_cast<double>(std::min(time, span_).count()) /
-                             static_cast<double>(span_.count());
+        const double share =
+            static_cast<double>(std::min(time, span_).count()) / static_cast<double>(span_.count());
         return PlotLeft + share * (PlotRight - PlotLeft);
     }
     // The top of the row of `depth` (1: the bottom row).
@@ -123,7 +123,9 @@ private:
         std::string headline;
         const std::string from = FormatDateTime("HH:NN:SS", wallAt(SteadyTime(0)));
         const std::string to = FormatDateTime("HH:NN:SS", replay_.wallClockAtStop);
-        if (replay_.reachedEnd)
+        if (replay_.reachedEnd && replay_.stack.empty())
+            headline = "Stopped at the end, " + to + ", with an empty call stack";
+        else if (replay_.reachedEnd)
             headline = "Stopped at the end, " + to + ", with " +
                        std::to_string(replay_.stack.size()) +
                        " handlers and runs on the call stack";
@@ -137,8 +139,7 @@ private:
                              ". Rows: the call stack, outermost at the bottom.";
         if (replay_.standstill) {
             const Replay::Bar& waiting = replay_.bars[replay_.standstill->waiting];
-            headline += ": standstill since " +
-                        FormatDateTime("HH:NN:SS", wallAt(waiting.begin));
+            headline += ": standstill since " + FormatDateTime("HH:NN:SS", wallAt(waiting.begin));
         }
         out_ << "<text x=\"" << number(PlotLeft) << "\" y=\"26\" font-size=\"18\" "
              << "font-weight=\"bold\" fill=\"#1d2630\">" << escape(headline) << "</text>\n";
@@ -173,16 +174,17 @@ private:
 
     LocalTime wallAt(SteadyTime time) const
     {
-        return LocalTime{replay_.wallClockAtStop.milliseconds -
-                         std::chrono::duration_cast<Milliseconds>(replay_.stoppedAt - time).count()};
+        return LocalTime{
+            replay_.wallClockAtStop.milliseconds -
+            std::chrono::duration_cast<Milliseconds>(replay_.stoppedAt - time).count()};
     }
 
     void grid()
     {
         // A step that gives at most a dozen labelled lines.
         static constexpr long long StepsMs[] = {
-            1,     2,     5,      10,     20,      50,      100,     200,      500,
-            1000,  2000,  5000,   10000,  15000,   30000,   60000,   120000,   300000,
+            1,      2,      5,       10,      20,      50,       100,      200,     500,
+            1000,   2000,   5000,    10000,   15000,   30000,    60000,    120000,  300000,
             600000, 900000, 1800000, 3600000, 7200000, 21600000, 43200000, 86400000};
         const long long spanMs = std::chrono::duration_cast<Milliseconds>(span_).count();
         long long step = StepsMs[std::size(StepsMs) - 1];
@@ -204,12 +206,12 @@ private:
                 label += fraction;
             }
             const double position = x(Milliseconds(at));
-            out_ << "<line x1=\"" << number(position) << "\" y1=\"" << number(PlotTop)
-                 << "\" x2=\"" << number(position) << "\" y2=\"" << number(plotBottom_ + 4)
+            out_ << "<line x1=\"" << number(position) << "\" y1=\"" << number(PlotTop) << "\" x2=\""
+                 << number(position) << "\" y2=\"" << number(plotBottom_ + 4)
                  << "\" stroke=\"#d5d9de\"/>\n";
             out_ << "<text x=\"" << number(position) << "\" y=\"" << number(plotBottom_ + 18)
-                 << "\" font-size=\"12\" text-anchor=\"middle\" fill=\"#46525e\">"
-                 << label << "</text>\n";
+                 << "\" font-size=\"12\" text-anchor=\"middle\" fill=\"#46525e\">" << label
+                 << "</text>\n";
         }
         out_ << "<text x=\"" << number((PlotLeft + PlotRight) / 2) << "\" y=\""
              << number(plotBottom_ + 40) << "\" font-size=\"13\" text-anchor=\"middle\" "
@@ -231,9 +233,8 @@ private:
         const double top = rowTop(bar.depth) + 1;
         const double height = std::max(rowHeight_ - 2, 2.0);
         const std::string name = bar.routine ? bar.name + " (" + bar.sender + ")" : bar.name;
-        out_ << "<g class=\"bar\"><title>" << escape(name) << ", "
-             << seconds(bar.begin) << " to " << seconds(bar.end)
-             << (bar.open ? ", still on the stack" : "")
+        out_ << "<g class=\"bar\"><title>" << escape(name) << ", " << seconds(bar.begin) << " to "
+             << seconds(bar.end) << (bar.open ? ", still on the stack" : "")
              << (bar.failed ? ", left by an exception" : "") << "</title>\n";
         // Zero-length bars (a click's handler) still show as a sliver.
         const double left = x(bar.begin);
@@ -267,8 +268,8 @@ private:
         const double radius = std::clamp(rowHeight_ / 5, 1.5, 3.0);
         for (const Replay::Line& line : replay_.lines) {
             const double y = rowTop(std::max(line.depth, 1)) + 1 + radius;
-            out_ << "<circle class=\"log\" cx=\"" << number(x(line.at)) << "\" cy=\""
-                 << number(y) << "\" r=\"" << number(radius) << "\" fill=\"#1d2630\"><title>"
+            out_ << "<circle class=\"log\" cx=\"" << number(x(line.at)) << "\" cy=\"" << number(y)
+                 << "\" r=\"" << number(radius) << "\" fill=\"#1d2630\"><title>"
                  << escape(line.item) << "</title></circle>\n";
         }
         for (const Replay::ErrorBox& box : replay_.errorBoxes) {

@@ -49,8 +49,8 @@ json span(const std::string& name, const char* category, SteadyTime begin, Stead
 
 json instant(const std::string& name, const char* category, SteadyTime at)
 {
-    return {{"name", name}, {"cat", category}, {"ph", "i"}, {"s", "t"},
-            {"ts", microseconds(at)}, {"pid", 1}, {"tid", 1}};
+    return {{"name", name},           {"cat", category}, {"ph", "i"}, {"s", "t"},
+            {"ts", microseconds(at)}, {"pid", 1},        {"tid", 1}};
 }
 
 } // namespace
@@ -83,14 +83,21 @@ void WriteTrace(std::ostream& out, const Replay& replay)
     });
 
     json trace = json::array();
-    trace.push_back({{"name", "process_name"}, {"ph", "M"}, {"pid", 1}, {"tid", 1},
+    trace.push_back({{"name", "process_name"},
+                     {"ph", "M"},
+                     {"pid", 1},
+                     {"tid", 1},
                      {"args", {{"name", "Vantrel Problem"}}}});
-    trace.push_back({{"name", "thread_name"}, {"ph", "M"}, {"pid", 1}, {"tid", 1},
+    trace.push_back({{"name", "thread_name"},
+                     {"ph", "M"},
+                     {"pid", 1},
+                     {"tid", 1},
                      {"args", {{"name", "GUI thread"}}}});
     for (Event& event : events)
         trace.push_back(std::move(event.body));
     for (const Replay::Line& line : replay.lines) {
-        json event = instant(line.item.size() > 9 ? line.item.substr(9) : line.item, "log", line.at);
+        json event =
+            instant(line.item.size() > 9 ? line.item.substr(9) : line.item, "log", line.at);
         event["args"] = {{"line", line.item}, {"depth", line.depth}};
         trace.push_back(std::move(event));
     }

@@ -141,9 +141,9 @@ int main(int argc, char** argv)
         if (!options.trace.empty())
             options.trace = std::filesystem::absolute(options.trace);
         if (!scenario.logDirectory.empty() && ::chdir(scenario.logDirectory.c_str()) != 0)
-            throw ScenarioError(scenario.logDirectoryLine, "cannot use \"" + scenario.logDirectory +
-                                                               "\" as the log directory: " +
-                                                               std::strerror(errno));
+            throw ScenarioError(scenario.logDirectoryLine,
+                                "cannot use \"" + scenario.logDirectory +
+                                    "\" as the log directory: " + std::strerror(errno));
 
         ScenarioRunner runner(scenario);
         const Replay replay = runner.run();

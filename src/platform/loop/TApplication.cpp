@@ -75,7 +75,8 @@ bool TApplication::ProcessMessage()
         Terminated.value_ = true;
         break;
     case MessageQueue::Entry::Kind::Posted:
-        DispatchGuarded(*entry->posted.target, [&] { entry->posted.target->Dispatch(entry->posted); });
+        DispatchGuarded(*entry->posted.target,
+                        [&] { entry->posted.target->Dispatch(entry->posted); });
         break;
     case MessageQueue::Entry::Kind::Tick:
         DispatchGuarded(*entry->timer, [&] { entry->timer->Tick(); });
