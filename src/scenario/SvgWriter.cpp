@@ -170,6 +170,13 @@ private:
              << "fill=\"#d0312d\"/>\n";
         out_ << "<text x=\"" << number(at + 17) << "\" y=\"" << number(y + 11)
              << "\" font-size=\"13\" fill=\"#1d2630\">error box</text>\n";
+        if (replay_.standstill) {
+            at += 17 + 70 + 22;
+            out_ << "<rect x=\"" << number(at) << "\" y=\"" << number(y) << "\" width=\"14\" "
+                 << "height=\"12\" fill=\"none\" stroke=\"#d0312d\" stroke-width=\"2\"/>\n";
+            out_ << "<text x=\"" << number(at + 19) << "\" y=\"" << number(y + 11)
+                 << "\" font-size=\"13\" fill=\"#1d2630\">standstill: waiter and holder</text>\n";
+        }
     }
 
     LocalTime wallAt(SteadyTime time) const
@@ -230,8 +237,10 @@ private:
 
     void drawBar(const Replay::Bar& bar)
     {
-        const double top = rowTop(bar.depth) + 1;
-        const double height = std::max(rowHeight_ - 2, 2.0);
+        // Thin rows give up their gaps so that a deep stack stays a solid staircase.
+        const double gap = rowHeight_ >= 8 ? 1 : 0.25;
+        const double top = rowTop(bar.depth) + gap;
+        const double height = rowHeight_ - 2 * gap;
         const std::string name = bar.routine ? bar.name + " (" + bar.sender + ")" : bar.name;
         out_ << "<g class=\"bar\"><title>" << escape(name) << ", " << seconds(bar.begin) << " to "
              << seconds(bar.end) << (bar.open ? ", still on the stack" : "")
@@ -251,6 +260,11 @@ private:
                  << number(to - from) << "\" height=\"" << number(height) << "\" fill=\""
                  << colours(segment.state).fill << "\"/>\n";
         }
+        if (replay_.standstill && (&bar == &replay_.bars[replay_.standstill->waiting] ||
+                                   &bar == &replay_.bars[replay_.standstill->holder]))
+            out_ << "<rect class=\"standstill\" x=\"" << number(left) << "\" y=\"" << number(top)
+                 << "\" width=\"" << number(right - left) << "\" height=\"" << number(height)
+                 << "\" fill=\"none\" stroke=\"#d0312d\" stroke-width=\"2\"/>\n";
         if (bar.failed)
             out_ << "<rect x=\"" << number(right - 3) << "\" y=\"" << number(top)
                  << "\" width=\"3\" height=\"" << number(height) << "\" fill=\"#d0312d\"/>\n";
