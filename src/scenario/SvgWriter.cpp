@@ -10,7 +10,7 @@ namespace {
 
 constexpr double Width = 1280;
 constexpr double PlotLeft = 64;
-constexpr double PlotRight = Width - 24;
+constexpr double PlotRight = Width - 40;
 constexpr double PlotTop = 92;
 constexpr double MaxPlotHeight = 560;
 
@@ -196,6 +196,9 @@ private:
         const long long spanMs = std::chrono::duration_cast<Milliseconds>(span_).count();
         long long step = StepsMs[std::size(StepsMs) - 1];
         for (const long long candidate : StepsMs) {
+            // Whole seconds, the log's own resolution, whenever the run is long enough.
+            if (candidate < 1000 && spanMs >= 2000)
+                continue;
             if (spanMs / candidate <= 12) {
                 step = candidate;
                 break;
