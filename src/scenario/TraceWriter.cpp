@@ -107,5 +107,5 @@ void WriteTrace(std::ostream& out, const Replay& replay)
         trace.push_back(std::move(event));
     }
     const json document = {{"traceEvents", std::move(trace)}, {"displayTimeUnit", "ms"}};
-    out << document.dump(1, ' ', false, json::error_handler_t::replace) << '\n';
+    out << document.dump(-1, ' ', false, json::error_handler_t::replace) << '\n';
 }

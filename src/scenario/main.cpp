@@ -124,6 +124,10 @@ int main(int argc, char** argv)
         text << std::cin.rdbuf();
     } else {
         std::ifstream file(options.scenario, std::ios::binary);
+        if (file && std::filesystem::is_directory(options.scenario)) {
+            std::cerr << Program << ": cannot read " << name << ": it is a directory\n";
+            exitWith(2);
+        }
         if (file)
             text << file.rdbuf();
         if (!file || file.bad()) {
