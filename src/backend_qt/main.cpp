@@ -2,7 +2,6 @@
 // with WinMain's result.
 #include <QApplication>
 #include <cstdio>
-#include <system_error>
 
 #include "QtBackend.h"
 #include "VantrelIcon.h"
@@ -22,8 +21,8 @@ int main(int argc, char** argv)
             TApplication application(backend);
             result = WinMain(nullptr, nullptr, nullptr, 1);
         });
-    } catch (const std::system_error& error) {
-        std::fprintf(stderr, "Vantrel: %s\n", error.what());
+    } catch (const Exception& error) {
+        std::fprintf(stderr, "Vantrel: %s\n", error.Message.c_str());
         return 1;
     }
     return result;

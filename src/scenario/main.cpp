@@ -18,6 +18,7 @@
 #include "ScenarioRunner.h"
 #include "SvgWriter.h"
 #include "TraceWriter.h"
+#include "text/Exceptions.h"
 
 namespace {
 
@@ -162,6 +163,9 @@ int main(int argc, char** argv)
     } catch (const ScenarioError& error) {
         std::cerr << name << ':' << error.line << ": " << error.what() << '\n';
         exitWith(2);
+    } catch (const Exception& error) {
+        std::cerr << Program << ": " << error.Message << '\n';
+        exitWith(1);
     } catch (const std::exception& error) {
         std::cerr << Program << ": " << error.what() << '\n';
         exitWith(1);

@@ -1,6 +1,8 @@
 #include "GuiThread.h"
 
-#include <system_error>
+#include <cstring>
+
+#include "text/Exceptions.h"
 
 GuiThread::GuiThread(std::function<void()> body) : body_(std::move(body))
 {
@@ -10,7 +12,7 @@ GuiThread::GuiThread(std::function<void()> body) : body_(std::move(body))
     const int error = pthread_create(&thread_, &attributes, run, this);
     pthread_attr_destroy(&attributes);
     if (error != 0)
-        throw std::system_error(error, std::generic_category(), "cannot start the GUI thread");
+        throw EOutOfResources(AnsiString("cannot start the GUI thread: ") + std::strerror(error));
 }
 
 GuiThread::~GuiThread()

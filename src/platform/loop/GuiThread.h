@@ -9,7 +9,7 @@
 
 class GuiThread {
 public:
-    // Starts `body` on the new thread; throws std::system_error when it cannot be created.
+    // Starts `body` on the new thread; throws EOutOfResources when it cannot be created.
     explicit GuiThread(std::function<void()> body);
     GuiThread(const GuiThread&) = delete;
     GuiThread& operator=(const GuiThread&) = delete;
