@@ -139,8 +139,9 @@ std::optional<std::size_t> StackRecorder::topRun() const
     return frames_.back().bar;
 }
 
-void StackRecorder::lineAdded(const std::string& item, SteadyTime now)
+void StackRecorder::lineAdded(std::string_view line, SteadyTime now)
 {
+    const std::string item(line);
     const std::string message = item.size() >= StampLength ? item.substr(StampLength) : item;
     std::string sender;
     for (const char* routine : {"Function1", "Function2"}) {

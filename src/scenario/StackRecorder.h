@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Replay.h"
@@ -23,7 +24,7 @@ public:
     void dispatchEnd(SteadyTime now);
     void pumpBegin();
     void pumpEnd();
-    void lineAdded(const std::string& item, SteadyTime now);
+    void lineAdded(std::string_view item, SteadyTime now);
     void errorBoxShown(const std::string& caption, const std::string& text, SteadyTime now);
     void bufferAcquired(std::size_t bytes);
     void bufferReleased(std::size_t bytes);
