@@ -55,10 +55,12 @@ void ScenarioRunner::runProgram()
         recordEnding();
         park();
     };
+    // The window's one list box is the event log. Changes also arrive while the form is
+    // still being built, before Form1 is a TForm1, so the control itself is asked.
     backend.onChanged = [this](TControl& control, Aspect aspect) {
-        if (&control == Form1->ListBox1 && aspect == Aspect::Items)
-            recorder_.lineAdded((*Form1->ListBox1->Items)[Form1->ListBox1->Items->Count() - 1],
-                                now());
+        auto* log = dynamic_cast<TListBox*>(&control);
+        if (log != nullptr && aspect == Aspect::Items && log->Items->Count() > 0)
+            recorder_.lineAdded((*log->Items)[log->Items->Count() - 1], now());
     };
     LargeBuffer::AvailableMemory = [this] {
         const std::uint64_t system = LargeBuffer::SystemAvailableMemory();
