@@ -8,7 +8,10 @@ set -euo pipefail
 # qt6-base-dev pulls in the OpenGL headers (libgl-dev) that Qt's CMake package
 # looks for; listed anyway so the need is visible here. libxcb1-dev: the display probe.
 # librsvg2-bin renders the launcher icons from their SVG while building.
-run_packages=(qt6-base-dev libgl-dev libxcb1-dev cmake g++ make fonts-liberation2 librsvg2-bin)
+# nlohmann-json3-dev: vantrel-scenario, built by default next to the program, writes its
+# traces with it.
+run_packages=(qt6-base-dev libgl-dev libxcb1-dev cmake g++ make fonts-liberation2 librsvg2-bin
+  nlohmann-json3-dev)
 # desktop-file-utils to groff-base check and build the Debian package and its desktop files.
 # locales: the charmaps localedef needs to build test locales. xauth: a display that refuses
 # us. at-spi2-core, dbus-daemon and python3-pyatspi: the accessibility bus and the

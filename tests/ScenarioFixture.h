@@ -19,7 +19,7 @@
 
 using namespace std::chrono_literals;
 
-class Scenario {
+class Scenario : private LoopObserver {
 public:
     struct Line {
         Milliseconds at;
@@ -33,8 +33,8 @@ public:
 
     HeadlessBackend backend;
     TApplication application{backend};
-    // Virtual time that passes at each poll for input made inside a handler: a pump call
-    // polls once, and once more after every message it has taken.
+    // Virtual time that passes at each poll for input made inside a pump call: it polls
+    // once, and once more after every message it has taken.
     Milliseconds pumpStep{0};
     Milliseconds computeTime{0}; // per computation, besides its pump calls
     std::vector<Line> lines;
@@ -43,17 +43,13 @@ public:
     {
         Application->Title = "Vantrel Problem";
         Application->CreateForm(Form1);
-        for (TButton* button :
-             {Form1->Button1, Form1->Button2, Form1->Button3, Form1->Button4, Form1->Button5})
-            button->OnClick = counted(button->OnClick);
-        for (TTimer* timer : {Form1->Timer1, Form1->Timer2})
-            timer->OnTimer = counted(timer->OnTimer.get());
+        application.observe(this);
         backend.onChanged = [this](TControl& control, Aspect aspect) {
             if (&control == Form1->ListBox1 && aspect == Aspect::Items)
                 record(Form1->ListBox1->Items->Count() - 1);
         };
         backend.onPoll = [this] {
-            if (handlerDepth_ > 0)
+            if (pumpDepth_ > 0)
                 backend.virtualClock().advance(pumpStep);
         };
         LargeBuffer::OnRelease = [this](const LargeBuffer&) {
@@ -110,18 +106,11 @@ private:
         lines.push_back({now(), std::string(line.substr(stamp.size()))});
     }
 
-    // Counts the handlers on the stack, so that only pump calls made inside one take time.
-    TNotifyEvent counted(TNotifyEvent handler)
-    {
-        return [this, handler](TObject* Sender) {
-            struct Depth {
-                int& depth;
-                explicit Depth(int& d) : depth(d) { ++depth; }
-                ~Depth() { --depth; }
-            } depth(handlerDepth_);
-            handler(Sender);
-        };
-    }
+    // Counts the pump calls in progress, so that only polls made inside one take time.
+    void dispatchBegin(TComponent&) override {}
+    void dispatchEnd(TComponent&) override {}
+    void pumpBegin() override { ++pumpDepth_; }
+    void pumpEnd() override { --pumpDepth_; }
 
-    int handlerDepth_ = 0;
+    int pumpDepth_ = 0;
 };

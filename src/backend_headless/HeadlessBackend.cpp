@@ -5,6 +5,7 @@
 
 #include "components/TCheckBox.h"
 #include "components/TControl.h"
+#include "components/TForm.h"
 #include "loop/TApplication.h"
 
 void HeadlessPeer::changed(Aspect aspect)
@@ -31,7 +32,7 @@ void HeadlessBackend::poll()
 {
     ++polls;
     if (clock_.steadyNow() > limit)
-        neverEnds("the virtual clock passed the scenario's limit inside a message pump");
+        reachLimit("the virtual clock passed the scenario's limit inside a message pump");
     if (onPoll)
         onPoll();
     deliverDueInput();
@@ -43,9 +44,9 @@ void HeadlessBackend::waitUntil(std::optional<SteadyTime> deadline)
     if (!script_.empty() && (!next || script_.begin()->first < *next))
         next = script_.begin()->first;
     if (!next)
-        neverEnds("the main loop waits, but no timer is armed and no input is scripted");
+        reachLimit("the main loop waits, but no timer is armed and no input is scripted");
     if (*next > limit)
-        neverEnds("the main loop waits past the scenario's limit");
+        reachLimit("the main loop waits past the scenario's limit");
     clock_.advanceTo(*next);
     deliverDueInput();
 }
@@ -72,8 +73,16 @@ void HeadlessBackend::toggle(Milliseconds at, TCheckBox* checkBox, bool checked)
     });
 }
 
-void HeadlessBackend::neverEnds(const char* why)
+void HeadlessBackend::closeBox(Milliseconds at, TForm* form)
 {
+    this->at(at, [form] { Application->queue().post({MessageKind::Close, form}); });
+}
+
+void HeadlessBackend::reachLimit(const char* why)
+{
+    clock_.advanceTo(limit);
+    if (onLimit)
+        onLimit();
     // The guard around handlers would report an exception and go on, so a scenario that
     // cannot end is stopped here; the test process fails with this message.
     std::fprintf(stderr, "scenario never ends: %s\n", why);

@@ -14,6 +14,7 @@
 
 class TControl;
 class TCheckBox;
+class TForm;
 
 class HeadlessBackend;
 
@@ -56,6 +57,7 @@ public:
     void at(Milliseconds at, std::function<void()> action);
     void click(Milliseconds at, TControl* control);
     void toggle(Milliseconds at, TCheckBox* checkBox, bool checked);
+    void closeBox(Milliseconds at, TForm* form);
 
     // Runs at every poll, before the scripted input that has fallen due is delivered; lets a
     // scenario make time pass inside handlers that pump messages.
@@ -64,15 +66,18 @@ public:
     // Runs whenever a peer is told of a change, after the peer has recorded it.
     std::function<void(TControl&, Aspect)> onChanged;
 
-    // A run whose clock passes this point is stopped as one that never ends.
+    // A run whose clock passes this point, or whose main loop would wait past it, has reached
+    // its end: the clock is set to it (if it was not past it already) and `onLimit` runs. It
+    // must not return. Without one, the run is stopped as one that never ends.
     SteadyTime limit = std::chrono::hours(1);
+    std::function<void()> onLimit;
 
     std::vector<ErrorBox> errorBoxes;
     int polls = 0;
 
 private:
     void deliverDueInput();
-    [[noreturn]] void neverEnds(const char* why);
+    [[noreturn]] void reachLimit(const char* why);
 
     VirtualClock clock_;
     std::multimap<SteadyTime, std::function<void()>> script_;

@@ -1,51 +1,22 @@
-// Program entry: the whole GUI, Qt included, runs on one thread whose stack is large enough
-// for handlers that nest message pumps, and the program ends with WinMain's result. A window
-// system that cannot start ends it with one line on stderr and status 1. Qt sees only the
-// program's name, so it acts on no command-line option; its environment variables still apply.
+// Program entry: the whole GUI, Qt included, runs on the GUI thread, and the program ends
+// with WinMain's result. A window system that cannot start ends it with one line on stderr
+// and status 1. Qt sees only the program's name, so it acts on no command-line option; its
+// environment variables still apply.
 #include <QApplication>
-#include <cstddef>
 #include <cstdio>
-#include <cstring>
-#include <pthread.h>
 
 #include "QtBackend.h"
 #include "VantrelIcon.h"
 #include "WindowSystemStart.h"
+#include "loop/GuiThread.h"
 #include "loop/TApplication.h"
 #include "loop/WinMain.h"
 
 namespace {
 
-// Reserved address space; pages are committed only as deep nesting touches them.
-constexpr std::size_t GuiStackSize = std::size_t{1} << 30;
-
 // The desktop entry's name and the window's class, by which docks find our icon and group
 // the window under the entry.
 constexpr const char* ApplicationId = "com.vantrel.vantrel";
-
-struct GuiThread {
-    int argc;
-    char** argv;
-    int result = 1;
-};
-
-void* runGui(void* data)
-{
-    GuiThread& gui = *static_cast<GuiThread*>(data);
-    PlatformStartGuard startGuard;
-    QApplication qt(gui.argc, gui.argv);
-    startGuard.end();
-    QApplication::setApplicationName(ApplicationId);
-    QApplication::setDesktopFileName(ApplicationId);
-    QApplication::setWindowIcon(vantrelIcon());
-    QtBackend backend;
-    {
-        // Destroys the forms while the backend and Qt are still there.
-        TApplication application(backend);
-        gui.result = WinMain(nullptr, nullptr, nullptr, 1);
-    }
-    return nullptr;
-}
 
 } // namespace
 
@@ -57,17 +28,24 @@ int main(int, char** argv)
     }
     static char fallbackName[] = "Vantrel";
     char* qtArguments[] = {argv[0] != nullptr ? argv[0] : fallbackName, nullptr};
-    GuiThread gui{1, qtArguments};
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, GuiStackSize);
-    pthread_t thread;
-    const int error = pthread_create(&thread, &attributes, runGui, &gui);
-    pthread_attr_destroy(&attributes);
-    if (error != 0) {
-        std::fprintf(stderr, "Vantrel: cannot start the GUI thread: %s\n", std::strerror(error));
+    int qtArgumentCount = 1;
+    int result = 1;
+    try {
+        GuiThread gui([&] {
+            PlatformStartGuard startGuard;
+            QApplication qt(qtArgumentCount, qtArguments);
+            startGuard.end();
+            QApplication::setApplicationName(ApplicationId);
+            QApplication::setDesktopFileName(ApplicationId);
+            QApplication::setWindowIcon(vantrelIcon());
+            QtBackend backend;
+            // Destroys the forms while the backend and Qt are still there.
+            TApplication application(backend);
+            result = WinMain(nullptr, nullptr, nullptr, 1);
+        });
+    } catch (const Exception& error) {
+        std::fprintf(stderr, "Vantrel: %s\n", error.Message.c_str());
         return 1;
     }
-    pthread_join(thread, nullptr);
-    return gui.result;
+    return result;
 }

@@ -21,6 +21,7 @@ version=1.0.0.0
 # Every file the package installs, below /usr.
 expected_files="$(sort <<EOF
 bin/Vantrel
+bin/vantrel-scenario
 share/applications/$app_id.desktop
 share/doc/$package/changelog.gz
 share/doc/$package/copyright
@@ -33,6 +34,7 @@ share/icons/hicolor/128x128/apps/$app_id.png
 share/icons/hicolor/256x256/apps/$app_id.png
 share/icons/hicolor/scalable/apps/$app_id.svg
 share/man/man1/Vantrel.1.gz
+share/man/man1/vantrel-scenario.1.gz
 share/metainfo/$app_id.metainfo.xml
 EOF
 )"
@@ -94,8 +96,10 @@ for png in "$tree"/usr/share/icons/hicolor/*x*/apps/"$app_id".png; do
 done
 
 # man reports roff and layout problems on stderr while it renders.
-warnings="$(MANWIDTH=80 man --warnings -l "$tree/usr/share/man/man1/Vantrel.1.gz" 2>&1 >/dev/null)"
-[ -z "$warnings" ] || fail "the manual page renders with warnings: $warnings"
+for page in Vantrel vantrel-scenario; do
+  warnings="$(MANWIDTH=80 man --warnings -l "$tree/usr/share/man/man1/$page.1.gz" 2>&1 >/dev/null)"
+  [ -z "$warnings" ] || fail "the manual page $page(1) renders with warnings: $warnings"
+done
 log "installed tree: $(wc -l <<<"$expected_files") files, all valid"
 
 # ---- 2. the package

@@ -27,6 +27,8 @@ public:
     void post(const Message& message) { posted_.push_back(message); }
     void postQuit() { quitRequested_ = true; }
     bool hasPosted() const { return !posted_.empty(); }
+    // True from the quit request until a loop takes it.
+    bool quitRequested() const { return quitRequested_; }
 
     // Arms `timer` with a fresh period from now, replacing any earlier arming.
     void startTimer(TTimer* timer, Milliseconds interval);

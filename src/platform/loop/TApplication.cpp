@@ -42,8 +42,25 @@ void TApplication::HandleMessage()
 
 void TApplication::ProcessMessages()
 {
+    if (observer_ != nullptr)
+        observer_->pumpBegin();
     while (ProcessMessage()) {
     }
+    if (observer_ != nullptr)
+        observer_->pumpEnd();
+}
+
+template <class Handle> void TApplication::DispatchGuarded(TComponent& target, Handle handle)
+{
+    if (observer_ != nullptr)
+        observer_->dispatchBegin(target);
+    try {
+        handle();
+    } catch (...) {
+        HandleException(&target);
+    }
+    if (observer_ != nullptr)
+        observer_->dispatchEnd(target);
 }
 
 bool TApplication::ProcessMessage()
@@ -58,18 +75,11 @@ bool TApplication::ProcessMessage()
         Terminated.value_ = true;
         break;
     case MessageQueue::Entry::Kind::Posted:
-        try {
-            entry->posted.target->Dispatch(entry->posted);
-        } catch (...) {
-            HandleException(entry->posted.target);
-        }
+        DispatchGuarded(*entry->posted.target,
+                        [&] { entry->posted.target->Dispatch(entry->posted); });
         break;
     case MessageQueue::Entry::Kind::Tick:
-        try {
-            entry->timer->Tick();
-        } catch (...) {
-            HandleException(entry->timer);
-        }
+        DispatchGuarded(*entry->timer, [&] { entry->timer->Tick(); });
         break;
     }
     return true;

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "Backend.h"
+#include "LoopObserver.h"
 #include "MessageQueue.h"
 #include "components/Property.h"
 #include "components/TComponent.h"
@@ -49,6 +50,8 @@ public:
 
     Backend& backend() { return backend_; }
     MessageQueue& queue() { return queue_; }
+    // Reports dispatches and pump calls to `observer` (null: to nobody).
+    void observe(LoopObserver* observer) { observer_ = observer; }
 
     // The message shown for a failure that is not an Exception.
     static constexpr const char* ExternalExceptionMessage = "External exception";
@@ -58,8 +61,12 @@ private:
     bool ProcessMessage();
     void AddForm(TForm* form);
 
+    // Runs `handle`, the handling of one message for `target`, inside the guard.
+    template <class Handle> void DispatchGuarded(TComponent& target, Handle handle);
+
     Backend& backend_;
     MessageQueue queue_;
+    LoopObserver* observer_ = nullptr;
 };
 
 extern TApplication* Application;

@@ -72,6 +72,7 @@ std::uint64_t cgroupHeadroom()
 } // namespace
 
 std::function<std::uint64_t()> LargeBuffer::AvailableMemory = LargeBuffer::SystemAvailableMemory;
+std::function<void(const LargeBuffer&)> LargeBuffer::OnAcquire;
 std::function<void(const LargeBuffer&)> LargeBuffer::OnRelease;
 
 std::uint64_t LargeBuffer::SystemAvailableMemory()
@@ -95,6 +96,8 @@ LargeBuffer::LargeBuffer(std::size_t bytes) : bytes_(bytes)
     const std::uintptr_t aligned = (start + HugePage - 1) & ~(std::uintptr_t{HugePage} - 1);
     data_ = reinterpret_cast<void*>(aligned);
     ::madvise(data_, bytes_, MADV_HUGEPAGE);
+    if (OnAcquire)
+        OnAcquire(*this);
 }
 
 LargeBuffer::~LargeBuffer()

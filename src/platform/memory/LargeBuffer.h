@@ -29,8 +29,10 @@ public:
     static std::function<std::uint64_t()> AvailableMemory;
     static std::uint64_t SystemAvailableMemory();
 
-    // Called with every buffer just before it is released; lets tests look at what the
-    // computation stored.
+    // Called with every buffer once it is obtained, and just before it is released; lets
+    // tests look at what the computation stored and lets a scenario runner count the
+    // buffers held.
+    static std::function<void(const LargeBuffer&)> OnAcquire;
     static std::function<void(const LargeBuffer&)> OnRelease;
 
 private:

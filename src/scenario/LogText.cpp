@@ -1,0 +1,120 @@
+#include "LogText.h"
+
+#include <cstdio>
+#include <string>
+
+#include "text/SysUtils.h"
+
+namespace {
+
+std::string indent(int depth)
+{
+    return std::string(static_cast<std::size_t>(depth > 1 ? 2 * (depth - 1) : 0), ' ');
+}
+
+// "12.345 s" of virtual time.
+std::string seconds(SteadyTime time)
+{
+    const auto ms = std::chrono::duration_cast<Milliseconds>(time).count();
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld.%03lld s", static_cast<long long>(ms / 1000),
+                  static_cast<long long>(ms % 1000));
+    return text;
+}
+
+const char* stateName(Replay::State state)
+{
+    switch (state) {
+    case Replay::State::Handler:
+        return "running";
+    case Replay::State::Waiting:
+        return "waiting in its loop";
+    case Replay::State::Computing:
+        return "computing";
+    case Replay::State::Calling:
+        return "calling Function1";
+    case Replay::State::InPumpCall:
+        return "inside a pump call";
+    }
+    return "";
+}
+
+} // namespace
+
+void WriteLog(std::ostream& out, const Replay& replay)
+{
+    for (const Replay::Line& line : replay.lines)
+        out << line.item << '\n';
+}
+
+void WriteStackView(std::ostream& out, const Replay& replay)
+{
+    std::size_t box = 0;
+    const auto boxesBefore = [&](std::size_t line) {
+        for (; box < replay.errorBoxes.size() && replay.errorBoxes[box].linesBefore <= line;
+             ++box) {
+            const Replay::ErrorBox& error = replay.errorBoxes[box];
+            out << indent(error.depth) << "! error box \"" << error.caption << "\": " << error.text
+                << '\n';
+        }
+    };
+    for (std::size_t i = 0; i < replay.lines.size(); ++i) {
+        boxesBefore(i);
+        out << indent(replay.lines[i].depth) << replay.lines[i].item << '\n';
+    }
+    boxesBefore(replay.lines.size());
+
+    const std::string wall = FormatDateTime("HH:NN:SS", replay.wallClockAtStop);
+    out << "--\n";
+    if (replay.reachedEnd)
+        out << "stopped at the end, " << wall << " (" << seconds(replay.stoppedAt)
+            << "); the program had not ended\n";
+    else
+        out << "the program ended at " << wall << " (" << seconds(replay.stoppedAt)
+            << ") with exit status " << replay.exitStatus << '\n';
+    if (replay.stack.empty()) {
+        out << "call stack: empty\n";
+    } else {
+        out << "call stack (" << replay.stack.size() << " deep, outermost first):\n";
+        for (std::size_t bar : replay.stack) {
+            const Replay::Bar& frame = replay.bars[bar];
+            out << "  " << indent(frame.depth) << frame.name;
+            if (frame.routine)
+                out << " (" << frame.sender << "), "
+                    << stateName(frame.segments.empty() ? Replay::State::Waiting
+                                                        : frame.segments.back().state)
+                    << " since "
+                    << seconds(frame.segments.empty() ? frame.begin : frame.segments.back().begin);
+            out << '\n';
+        }
+    }
+    if (replay.standstill) {
+        const Replay::Bar& waiting = replay.bars[replay.standstill->waiting];
+        const Replay::Bar& holder = replay.bars[replay.standstill->holder];
+        out << "standstill: " << waiting.name << " (" << waiting.sender << ") has waited since "
+            << seconds(waiting.begin) << " for " << waiting.name << "Busy, held by " << holder.name
+            << " (" << holder.sender << ") below it\n";
+    }
+    out << "Function1Busy: " << (replay.function1Busy ? "true" : "false") << '\n';
+    out << "Function2Busy: " << (replay.function2Busy ? "true" : "false") << '\n';
+    out << "message pump calls made by the routines: " << replay.pumpCalls << '\n';
+    out << "work buffers held: " << replay.buffersHeld;
+    if (replay.buffersHeld > 0)
+        out << " (" << (replay.bytesHeld >> 20) << " MiB)";
+    out << '\n';
+    out << "termination request: ";
+    switch (replay.termination) {
+    case Replay::Termination::None:
+        out << "none\n";
+        break;
+    case Replay::Termination::Requested:
+        out << "pending, not yet taken by a loop\n";
+        break;
+    case Replay::Termination::Taken:
+        out << (replay.reachedEnd ? "taken; Terminated is true, the main loop waits for the "
+                                    "handlers above it to return\n"
+                                  : "taken; the main loop ended\n");
+        break;
+    }
+    out << "heartbeat (Label1): " << replay.heartbeat << '\n';
+}

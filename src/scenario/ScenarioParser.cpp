@@ -1,0 +1,257 @@
+#include "ScenarioParser.h"
+
+#include <charconv>
+#include <chrono>
+#include <map>
+#include <set>
+#include <vector>
+
+namespace {
+
+struct Word {
+    std::string text;
+    bool quoted;
+};
+
+class Line {
+public:
+    Line(int number, const std::string& text) : number_(number) { split(text); }
+
+    bool empty() const { return words_.empty(); }
+    const std::string& keyword() const { return words_.front().text; }
+
+    [[noreturn]] void fail(const std::string& message) const
+    {
+        throw ScenarioError(number_, message);
+    }
+
+    // The word after the keyword at `index` (1-based), which must be there.
+    const Word& argument(std::size_t index, const char* expected) const
+    {
+        if (index >= words_.size())
+            fail(keyword() + " needs " + expected);
+        return words_[index];
+    }
+    void expectArguments(std::size_t count, const char* usage) const
+    {
+        if (words_.size() != count + 1)
+            fail("expected \"" + std::string(usage) + "\"");
+    }
+
+private:
+    void split(const std::string& text)
+    {
+        std::size_t at = 0;
+        while (at < text.size()) {
+            const char c = text[at];
+            if (c == ' ' || c == '\t' || c == '\r') {
+                ++at;
+            } else if (c == '#') {
+                break;
+            } else if (c == '"') {
+                const std::size_t close = text.find('"', at + 1);
+                if (close == std::string::npos)
+                    fail("a quoted text has no closing \"");
+                words_.push_back({text.substr(at + 1, close - at - 1), true});
+                at = close + 1;
+            } else {
+                std::size_t stop = at;
+                while (stop < text.size() && text[stop] != ' ' && text[stop] != '\t' &&
+                       text[stop] != '\r' && text[stop] != '#' && text[stop] != '"')
+                    ++stop;
+                words_.push_back({text.substr(at, stop - at), false});
+                at = stop;
+            }
+        }
+    }
+
+    int number_;
+    std::vector<Word> words_;
+};
+
+// A whole number that fills `text` exactly, or nothing.
+std::optional<std::uint64_t> wholeNumber(std::string_view text)
+{
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+// A number directly followed by one of `units`; the value in the smallest unit.
+std::optional<std::uint64_t>
+withUnit(const std::string& text, const std::vector<std::pair<const char*, std::uint64_t>>& units)
+{
+    std::size_t digits = 0;
+    while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9')
+        ++digits;
+    const std::optional<std::uint64_t> number =
+        wholeNumber(std::string_view(text).substr(0, digits));
+    if (!number)
+        return std::nullopt;
+    const std::string unit = text.substr(digits);
+    for (const auto& [name, factor] : units) {
+        if (unit == name) {
+            if (*number > UINT64_MAX / factor)
+                return std::nullopt;
+            return *number * factor;
+        }
+    }
+    return std::nullopt;
+}
+
+Milliseconds duration(const Line& line, const Word& word)
+{
+    // Up to a year: far beyond any replay, and safe from overflow in nanoseconds.
+    constexpr std::uint64_t Year = 365ull * 24 * 3'600'000;
+    const auto value =
+        withUnit(word.text, {{"ms", 1}, {"s", 1000}, {"min", 60'000}, {"h", 3'600'000}});
+    if (!value || word.quoted || *value > Year)
+        line.fail("expected a duration such as 250ms, 3s, 2min or 1h (at most a year), found \"" +
+                  word.text + "\"");
+    return Milliseconds(static_cast<std::int64_t>(*value));
+}
+
+std::uint64_t size(const Line& line, const Word& word)
+{
+    const auto value = withUnit(
+        word.text, {{"B", 1}, {"KiB", 1ull << 10}, {"MiB", 1ull << 20}, {"GiB", 1ull << 30}});
+    if (!value || word.quoted)
+        line.fail("expected a size such as 300MiB or 2GiB, or \"unlimited\", found \"" + word.text +
+                  "\"");
+    return *value;
+}
+
+// "YYYY-MM-DD" and "HH:NN:SS" as local wall time.
+LocalTime wallClock(const Line& line, const Word& date, const Word& time)
+{
+    using namespace std::chrono;
+    const auto field = [](const std::string& text, std::size_t at, std::size_t length) {
+        return wholeNumber(std::string_view(text).substr(at, length));
+    };
+    const bool shaped = date.text.size() == 10 && date.text[4] == '-' && date.text[7] == '-' &&
+                        time.text.size() == 8 && time.text[2] == ':' && time.text[5] == ':';
+    const auto y = shaped ? field(date.text, 0, 4) : std::nullopt;
+    const auto mo = shaped ? field(date.text, 5, 2) : std::nullopt;
+    const auto d = shaped ? field(date.text, 8, 2) : std::nullopt;
+    const auto h = shaped ? field(time.text, 0, 2) : std::nullopt;
+    const auto mi = shaped ? field(time.text, 3, 2) : std::nullopt;
+    const auto s = shaped ? field(time.text, 6, 2) : std::nullopt;
+    const year_month_day day{year(static_cast<int>(y.value_or(0))),
+                             month(static_cast<unsigned>(mo.value_or(0))),
+                             std::chrono::day(static_cast<unsigned>(d.value_or(0)))};
+    if (!y || !mo || !d || !h || !mi || !s || *y < 1970 || !day.ok() || *h > 23 || *mi > 59 ||
+        *s > 59)
+        line.fail("expected a start such as \"start 2026-12-15 09:00:00\"");
+    const auto moment = sys_days(day) + hours(*h) + minutes(*mi) + seconds(*s);
+    return LocalTime{duration_cast<milliseconds>(moment.time_since_epoch()).count()};
+}
+
+} // namespace
+
+Scenario ParseScenario(const std::string& text)
+{
+    Scenario scenario;
+    Milliseconds cursor{0};
+    std::map<std::string, int> settingLines; // each setting once
+    int endLine = 0;
+    int number = 0;
+    std::size_t from = 0;
+    while (from <= text.size()) {
+        std::size_t stop = text.find('\n', from);
+        if (stop == std::string::npos)
+            stop = text.size();
+        ++number;
+        const Line line(number, text.substr(from, stop - from));
+        from = stop + 1;
+        if (line.empty())
+            continue;
+        const std::string& keyword = line.keyword();
+
+        const auto setting = [&] {
+            const auto [earlier, fresh] = settingLines.emplace(keyword, number);
+            if (!fresh)
+                line.fail(keyword + " is already set on line " + std::to_string(earlier->second));
+        };
+        const auto action = [&](Scenario::Action::Kind kind, std::string control) {
+            scenario.actions.push_back({kind, std::move(control), cursor, number});
+        };
+
+        if (keyword == "start") {
+            line.expectArguments(2, "start YYYY-MM-DD HH:NN:SS");
+            setting();
+            scenario.start = wallClock(line, line.argument(1, ""), line.argument(2, ""));
+        } else if (keyword == "computation") {
+            line.expectArguments(1, "computation DURATION");
+            setting();
+            scenario.computation = duration(line, line.argument(1, ""));
+        } else if (keyword == "wait-pass") {
+            line.expectArguments(1, "wait-pass DURATION");
+            setting();
+            scenario.waitPass = duration(line, line.argument(1, ""));
+            if (scenario.waitPass <= Milliseconds(0))
+                line.fail("a wait pass must take at least 1ms, or a waiting run would stop the "
+                          "clock");
+        } else if (keyword == "memory") {
+            line.expectArguments(1, "memory SIZE");
+            setting();
+            const Word& word = line.argument(1, "");
+            if (word.text == "unlimited" && !word.quoted)
+                scenario.memory.reset();
+            else
+                scenario.memory = size(line, word);
+        } else if (keyword == "log-directory") {
+            line.expectArguments(1, "log-directory DIRECTORY");
+            setting();
+            scenario.logDirectory = line.argument(1, "").text;
+            scenario.logDirectoryLine = number;
+            if (scenario.logDirectory.empty())
+                line.fail("expected a directory, found an empty text");
+        } else if (keyword == "end") {
+            line.expectArguments(1, "end TIME");
+            setting();
+            scenario.end = duration(line, line.argument(1, ""));
+            if (scenario.end <= Milliseconds(0))
+                line.fail("the end must come after the start");
+            endLine = number;
+        } else if (keyword == "at") {
+            line.expectArguments(1, "at TIME");
+            const Milliseconds moment = duration(line, line.argument(1, ""));
+            if (moment < cursor)
+                line.fail("at " + line.argument(1, "").text +
+                          " goes back in time; the script is at " + std::to_string(cursor.count()) +
+                          "ms");
+            cursor = moment;
+        } else if (keyword == "wait") {
+            line.expectArguments(1, "wait DURATION");
+            cursor += duration(line, line.argument(1, ""));
+        } else if (keyword == "click") {
+            line.expectArguments(1,
+                                 "click BUTTON (a name such as Button1, or a caption in quotes)");
+            action(Scenario::Action::Kind::Click, line.argument(1, "").text);
+        } else if (keyword == "check" || keyword == "uncheck") {
+            line.expectArguments(
+                1, "check CHECKBOX (a name such as CheckBox1, or a caption in quotes)");
+            action(keyword == "check" ? Scenario::Action::Kind::Check
+                                      : Scenario::Action::Kind::Uncheck,
+                   line.argument(1, "").text);
+        } else if (keyword == "close-box") {
+            line.expectArguments(0, "close-box");
+            action(Scenario::Action::Kind::CloseBox, "");
+        } else {
+            line.fail("unknown word \"" + keyword +
+                      "\"; expected start, computation, wait-pass, memory, log-directory, end, at, "
+                      "wait, click, check, uncheck or close-box");
+        }
+    }
+    for (const Scenario::Action& action : scenario.actions) {
+        if (action.at >= scenario.end)
+            throw ScenarioError(
+                action.line,
+                "this comes at " + std::to_string(action.at.count()) +
+                    "ms, not before the end at " + std::to_string(scenario.end.count()) + "ms" +
+                    (endLine ? " (line " + std::to_string(endLine) + ")" : " (the default end)"));
+    }
+    return scenario;
+}

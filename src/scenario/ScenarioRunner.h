@@ -1,0 +1,56 @@
+// Replays a scenario: the program itself (WinMain, TForm1) runs on the headless backend on a
+// GUI thread of its own, the user's actions are posted as input at their moments, and virtual
+// time passes as the scenario says a computation slice and a wait pass take. The replay ends
+// when the program ends or at the scenario's end time, whichever comes first.
+//
+// At the end time the program may be deep inside handlers that cannot return (a standstill),
+// so its thread is parked there for good: after a replay that reached its end, the process
+// must end without unwinding it (std::_Exit). Only one replay runs per process.
+#pragma once
+
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+
+#include "Replay.h"
+#include "Scenario.h"
+#include "ScenarioParser.h"
+#include "StackRecorder.h"
+#include "loop/LoopObserver.h"
+
+class HeadlessBackend;
+
+class ScenarioRunner final : public LoopObserver {
+public:
+    explicit ScenarioRunner(const Scenario& scenario) : scenario_(scenario), recorder_(replay_) {}
+
+    // Throws ScenarioError when an action names a control the window does not have.
+    Replay run();
+
+    void dispatchBegin(TComponent& target) override;
+    void dispatchEnd(TComponent& target) override;
+    void pumpBegin() override;
+    void pumpEnd() override;
+
+private:
+    void runProgram();
+    void script();
+    [[noreturn]] void missing(const Scenario::Action& action, const char* kind);
+    // Lets `duration` of virtual time pass; at the end time, stops the replay there.
+    void advance(SteadyTime duration);
+    void recordEnding();
+    [[noreturn]] void park();
+    SteadyTime now() const;
+
+    const Scenario& scenario_;
+    Replay replay_;
+    StackRecorder recorder_;
+    HeadlessBackend* backend_ = nullptr;
+    std::size_t errorBoxesSeen_ = 0;
+    std::vector<SteadyTime> charged_; // per bar: computation time already passed
+
+    std::mutex mutex_;
+    std::condition_variable done_;
+    bool finished_ = false;
+    std::optional<ScenarioError> error_;
+};

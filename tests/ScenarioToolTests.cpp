@@ -1,0 +1,232 @@
+// vantrel-scenario end to end: the built tool replays scenarios in a process of its own, as a
+// user runs it; its conventions, the stack summary of a standstill, SaveLog, and that the
+// picture and the trace hold one bar or span per handler and per run of the log.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+class ScenarioTool : public ::testing::Test {
+protected:
+    fs::path dir;
+
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() /
+              ("vantrel-scenario-test-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    fs::path write(const std::string& name, const std::string& text)
+    {
+        std::ofstream(dir / name, std::ios::binary) << text;
+        return dir / name;
+    }
+
+    // Runs the tool with `arguments` (already quoted where needed) in the C locale.
+    Result run(const std::string& arguments)
+    {
+        const std::string command = "cd '" + dir.string() + "' && LC_ALL=C '" +
+                                    VANTREL_SCENARIO_TOOL + "' " + arguments +
+                                    " >out.txt 2>err.txt";
+        const int raw = std::system(command.c_str());
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(dir / "out.txt"),
+                readFile(dir / "err.txt")};
+    }
+};
+
+TEST_F(ScenarioTool, FollowsTheConventionsOfACommandLineTool)
+{
+    write("bad.scenario", "click \"Timer ON\"\n\nwiat 2s\n");
+    write("nobutton.scenario", "# no such caption\nclick \"Timer OFFF\"\n");
+    write("good.scenario", "end 1s\n");
+    const struct {
+        const char* name;
+        std::string arguments;
+        int status;
+        const char* out; // a part of stdout
+        const char* err; // a part of stderr
+    } cases[] = {
+        {"version", "--version", 0, "vantrel-scenario 1.0.0.0\n", ""},
+        {"help", "--help", 0, "Usage: vantrel-scenario [--stack]", ""},
+        {"unknown option", "--stak good.scenario", 2, "", "unknown option --stak"},
+        {"missing file name", "good.scenario --svg", 2, "", "--svg needs a file name"},
+        {"two scenarios", "good.scenario good.scenario", 2, "", "only one scenario"},
+        {"missing scenario", "missing.scenario", 2, "", "cannot read missing.scenario"},
+        {"a directory", ". ", 2, "", "cannot read .: it is a directory"},
+        {"malformed scenario", "bad.scenario", 2, "", "bad.scenario:3: unknown word \"wiat\""},
+        {"from standard input", "< bad.scenario", 2, "", "<stdin>:3: unknown word"},
+        {"a button the window lacks", "nobutton.scenario", 2, "",
+         "nobutton.scenario:2: the window has no button named or captioned \"Timer OFFF\""},
+        {"unwritable picture", "--svg no/such/dir/x.svg good.scenario", 1, "", "cannot write"},
+        {"a quiet run", "good.scenario", 0, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result result = run(c.arguments);
+        EXPECT_EQ(result.status, c.status) << result.err;
+        EXPECT_NE(result.out.find(c.out), std::string::npos) << result.out;
+        EXPECT_NE(result.err.find(c.err), std::string::npos) << result.err;
+    }
+}
+
+TEST_F(ScenarioTool, TheStackSummaryOfAStandstillShowsTheWaitingRunAboveTheHolderAndBothFlags)
+{
+    write("standstill.scenario", "check CheckBox1\n"
+                                 "click \"Timer ON\"\n"
+                                 "at 3500ms\n"
+                                 "click \"Timer OFF\"\n"
+                                 "end 10s\n");
+    const Result result = run("--stack standstill.scenario");
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string summary = result.out.substr(result.out.find("\n--\n") + 4);
+    EXPECT_EQ(summary,
+              "stopped at the end, 09:00:10 (10.000 s); the program had not ended\n"
+              "call stack (5 deep, outermost first):\n"
+              "  Timer1Timer\n"
+              "    Function1 (Timer1), inside a pump call since 3.000 s\n"
+              "      Timer2Timer\n"
+              "        Function2 (Timer2), calling Function1 since 3.000 s\n"
+              "          Function1 (Timer2), waiting in its loop since 3.000 s\n"
+              "standstill: Function1 (Timer2) has waited since 3.000 s for Function1Busy, held "
+              "by Function1 (Timer1) below it\n"
+              "Function1Busy: true\n"
+              "Function2Busy: true\n"
+              "message pump calls made by the routines: 7130\n"
+              "work buffers held: 1 (256 MiB)\n"
+              "termination request: none\n"
+              "heartbeat (Label1): 100\n");
+    // The "Timer OFF" line is written in the waiting run's pump call, five frames deep.
+    EXPECT_NE(result.out.find("\n          09:00:03 Test Finished"), std::string::npos);
+}
+
+TEST_F(ScenarioTool, SaveLogWritesTheLogIntoTheChosenDirectory)
+{
+    fs::create_directories(dir / "logs");
+    write("save.scenario", "log-directory logs\n"
+                           "click \"Timer ON\"\n"
+                           "at 1500ms\n"
+                           "click SaveLog\n"
+                           "end 2s\n");
+    const Result result = run("save.scenario");
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(readFile(dir / "logs" / "20261215_090001.log"),
+              "09:00:00 Test Started ------------ Timer ON\r\n"
+              "09:00:01 Timer1 Entered\r\n"
+              "09:00:01 Timer1 try to use Function1...\r\n"
+              "09:00:01 Timer1 start using Function1...\r\n"
+              "09:00:01 Timer1 finished Function1...\r\n");
+}
+
+// A handler bar for each handler that writes a line, a routine bar for each run.
+int barsInLog(const std::string& log)
+{
+    int bars = 0;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        for (const char* opening : {" Entered", " try to use Function", "Test Started",
+                                    "Test Finished", "Close()", "Application->Terminate()"})
+            bars += line.find(opening) != std::string::npos;
+    }
+    return bars;
+}
+
+TEST_F(ScenarioTool, PictureAndTraceHoldOneBarAndOneSpanPerHandlerAndRun)
+{
+    // A standstill, a termination request during it, its break, a failed allocation after.
+    write("mixed.scenario", "memory 256MiB\n"
+                            "check CheckBox1\n"
+                            "click \"Timer ON\"\n"
+                            "at 4s\n"
+                            "click \"Application->Terminate()\"\n"
+                            "at 5500ms\n"
+                            "uncheck CheckBox1\n"
+                            "click \"Timer ON\"\n"
+                            "end 20s\n");
+    const Result plain = run("mixed.scenario");
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    const Result result = run("--svg mixed.svg --trace mixed.json mixed.scenario");
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, plain.out);
+    const int bars = barsInLog(plain.out);
+    ASSERT_GT(bars, 20);
+
+    const std::string svg = readFile(dir / "mixed.svg");
+    int svgBars = 0;
+    for (std::size_t at = svg.find("<g class=\"bar\">"); at != std::string::npos;
+         at = svg.find("<g class=\"bar\">", at + 1))
+        ++svgBars;
+    EXPECT_EQ(svgBars, bars);
+    EXPECT_NE(svg.find("error box"), std::string::npos);
+    const std::string render = "rsvg-convert '" + (dir / "mixed.svg").string() + "' -o '" +
+                               (dir / "mixed.png").string() + "'";
+    ASSERT_EQ(std::system(render.c_str()), 0);
+    EXPECT_GT(fs::file_size(dir / "mixed.png"), 10'000u);
+
+    const nlohmann::json trace = nlohmann::json::parse(readFile(dir / "mixed.json"));
+    ASSERT_TRUE(trace.contains("traceEvents"));
+    int spans = 0;
+    int logLines = 0;
+    std::vector<std::pair<double, double>> open; // begin and end of the enclosing spans
+    for (const nlohmann::json& event : trace["traceEvents"]) {
+        SCOPED_TRACE(event.dump());
+        ASSERT_TRUE(event["name"].is_string());
+        ASSERT_EQ(event["pid"], 1);
+        ASSERT_EQ(event["tid"], 1);
+        const std::string phase = event["ph"];
+        if (phase == "M")
+            continue;
+        ASSERT_TRUE(event["ts"].is_number());
+        const double begin = event["ts"];
+        if (phase == "i") {
+            logLines += event["cat"] == "log";
+            continue;
+        }
+        ASSERT_EQ(phase, "X");
+        ASSERT_TRUE(event["dur"].is_number());
+        const double end = begin + event["dur"].get<double>();
+        ASSERT_GE(end, begin);
+        // Complete events come in order of their beginning, each inside the last open one.
+        while (!open.empty() && open.back().second <= begin)
+            open.pop_back();
+        if (!open.empty()) {
+            ASSERT_GE(begin, open.back().first);
+            ASSERT_LE(end, open.back().second);
+        }
+        open.push_back({begin, end});
+        const std::string category = event["cat"];
+        spans += category == "handler" || category == "routine";
+    }
+    EXPECT_EQ(spans, bars);
+    EXPECT_EQ(logLines, std::count(plain.out.begin(), plain.out.end(), '\n'));
+}
+
+} // namespace
