@@ -1,13 +1,17 @@
-// Program entry: the whole GUI, Qt included, runs on one thread whose stack is large enough
-// for handlers that nest message pumps, and the program ends with WinMain's result. A window
-// system that cannot start ends it with one line on stderr and status 1. Qt sees only the
-// program's name, so it acts on no command-line option; its environment variables still apply.
+// Program entry: the whole GUI, Qt included, runs on one thread whose stack is sized for
+// handlers that nest message pumps, and the program ends with WinMain's result. A start-up
+// that fails (no window system, too little address space, Qt's own failures) ends with one
+// line on stderr and status 1. Qt sees only the program's name, so it acts on no
+// command-line option; its environment variables still apply.
 #include <QApplication>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <pthread.h>
 
+#include "GuiStack.h"
 #include "QtBackend.h"
 #include "VantrelIcon.h"
 #include "WindowSystemStart.h"
@@ -15,9 +19,6 @@
 #include "loop/WinMain.h"
 
 namespace {
-
-// Reserved address space; pages are committed only as deep nesting touches them.
-constexpr std::size_t GuiStackSize = std::size_t{1} << 30;
 
 // The desktop entry's name and the window's class, by which docks find our icon and group
 // the window under the entry.
@@ -29,9 +30,8 @@ struct GuiThread {
     int result = 1;
 };
 
-void* runGui(void* data)
+void runQtAndWinMain(GuiThread& gui)
 {
-    GuiThread& gui = *static_cast<GuiThread*>(data);
     PlatformStartGuard startGuard;
     QApplication qt(gui.argc, gui.argv);
     startGuard.end();
@@ -43,6 +43,21 @@ void* runGui(void* data)
         // Destroys the forms while the backend and Qt are still there.
         TApplication application(backend);
         gui.result = WinMain(nullptr, nullptr, nullptr, 1);
+    }
+}
+
+void* runGui(void* data)
+{
+    GuiThread& gui = *static_cast<GuiThread*>(data);
+    // Handlers report their own failures, so what arrives here failed while Qt started.
+    try {
+        runQtAndWinMain(gui);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "Vantrel: cannot start: out of memory\n");
+        gui.result = 1;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "Vantrel: cannot start: %s\n", error.what());
+        gui.result = 1;
     }
     return nullptr;
 }
@@ -58,9 +73,16 @@ int main(int, char** argv)
     static char fallbackName[] = "Vantrel";
     char* qtArguments[] = {argv[0] != nullptr ? argv[0] : fallbackName, nullptr};
     GuiThread gui{1, qtArguments};
+    std::size_t stackSize = 0;
+    try {
+        stackSize = guiStackSize();
+    } catch (const NoRoomToStart& error) {
+        std::fprintf(stderr, "Vantrel: cannot start: %s\n", error.what());
+        return 1;
+    }
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, GuiStackSize);
+    pthread_attr_setstacksize(&attributes, stackSize);
     pthread_t thread;
     const int error = pthread_create(&thread, &attributes, runGui, &gui);
     pthread_attr_destroy(&attributes);
