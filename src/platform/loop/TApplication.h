@@ -69,7 +69,7 @@ public:
     // log line, a failed save with its error box, a poll of the toolkit) with a margin.
     // The sanitizers' frames are several times larger.
 #ifdef __SANITIZE_ADDRESS__
-    static constexpr std::size_t StackReserve = std::size_t{2048} << 10;
+    static constexpr std::size_t StackReserve = std::size_t{1024} << 10;
 #else
     static constexpr std::size_t StackReserve = std::size_t{512} << 10;
 #endif

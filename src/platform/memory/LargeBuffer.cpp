@@ -125,6 +125,14 @@ std::uint64_t LargeBuffer::UntouchedBytes()
     return untouched;
 }
 
+int LargeBuffer::LiveBuffers()
+{
+    int count = 0;
+    for (const LargeBuffer* buffer = live_; buffer != nullptr; buffer = buffer->next_)
+        ++count;
+    return count;
+}
+
 LargeBuffer::LargeBuffer(std::size_t bytes) : bytes_(bytes)
 {
     const std::uint64_t available = AvailableMemory();

@@ -38,6 +38,7 @@ public:
 
     // Bytes of the live buffers that are not backed yet: what they can still claim.
     static std::uint64_t UntouchedBytes();
+    static int LiveBuffers();
 
     // Called with every buffer just before it is released; lets tests look at what the
     // computation stored.
