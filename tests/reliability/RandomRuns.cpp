@@ -40,29 +40,43 @@ constexpr std::uint64_t FixedSeeds = 200;
 constexpr std::uint64_t FixedSeeds = 300;
 #endif
 
-// Runs the program on `script` and returns the broken rules.
-std::vector<std::string> runScript(const RandomScript& script)
+// Writes what broke to `report` and ends the child process that runs the script.
+[[noreturn]] void stop(int report, const std::string& what)
+{
+    const std::string text = what + "\n";
+    const bool written = ::write(report, text.data(), text.size()) >= 0;
+    std::_Exit(written ? 1 : 3);
+}
+
+// Runs the program on `script`; stops at the first broken rule and reports it to `report`.
+void runScript(const RandomScript& script, int report)
 {
     using What = RandomScript::Action::What;
     HeadlessBackend backend;
+    backend.limit = std::chrono::minutes(30); // scripts end within a few minutes
     TApplication application(backend);
-    RunTrace trace;
+    RuleChecker checker;
     std::vector<std::string> lines;
     std::vector<std::string> saves;
-    std::size_t boxesTraced = 0;
+    std::size_t boxesSeen = 0;
     int heartbeats = 0;
     int tickDepth = 0;
     bool memoryGone = false;
     int refusals = 0;
 
-    // Boxes are recorded by the backend; they enter the trace before the next event.
-    const auto traceBoxes = [&] {
-        for (; boxesTraced < backend.errorBoxes.size(); boxesTraced++)
-            trace.push_back({TraceEvent::Kind::ErrorBox, backend.errorBoxes[boxesTraced].text});
+    const auto see = [&](const TraceEvent& event) {
+        checker.see(event);
+        if (!checker.violation().empty())
+            stop(report, checker.violation());
     };
-    const auto note = [&](TraceEvent event) {
-        traceBoxes();
-        trace.push_back(std::move(event));
+    // Boxes are recorded by the backend; the checker sees them before the next event.
+    const auto seeBoxes = [&] {
+        for (; boxesSeen < backend.errorBoxes.size(); boxesSeen++)
+            see({TraceEvent::Kind::ErrorBox, backend.errorBoxes[boxesSeen].text});
+    };
+    const auto note = [&](const TraceEvent& event) {
+        seeBoxes();
+        see(event);
     };
     LargeBuffer::AvailableMemory = [&]() -> std::uint64_t {
         if (!memoryGone)
@@ -155,12 +169,14 @@ std::vector<std::string> runScript(const RandomScript& script)
     });
 
     const int result = WinMain(nullptr, nullptr, nullptr, 1);
-    traceBoxes();
+    seeBoxes();
+    checker.end();
+    if (!checker.violation().empty())
+        stop(report, checker.violation());
 
-    std::vector<std::string> broken = checkRules(trace);
-    const auto expect = [&broken](bool ok, const std::string& what) {
+    const auto expect = [report](bool ok, const std::string& what) {
         if (!ok)
-            broken.push_back(what);
+            stop(report, what);
     };
     expect(result == 0, "WinMain returned " + std::to_string(result));
     expect(LargeBuffer::LiveBuffers() == 0,
@@ -185,7 +201,6 @@ std::vector<std::string> runScript(const RandomScript& script)
     expect(static_cast<int>(backend.errorBoxes.size()) >= refusals,
            std::to_string(refusals) + " refused buffers but " +
                std::to_string(backend.errorBoxes.size()) + " error boxes");
-    return broken;
 }
 
 struct Outcome {
@@ -201,22 +216,16 @@ Outcome runSeed(std::uint64_t seed)
     int channel[2];
     if (::pipe(channel) != 0)
         return {false, "cannot make a pipe"};
+    std::string pattern = (fs::temp_directory_path() / "vantrel-random-XXXXXX").string();
+    const fs::path directory = ::mkdtemp(pattern.data());
     std::fflush(nullptr);
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(channel[0]);
         ::alarm(60);
-        std::string pattern = (fs::temp_directory_path() / "vantrel-random-XXXXXX").string();
-        const fs::path directory = ::mkdtemp(pattern.data());
-        fs::current_path(directory);
-        std::string report;
-        for (const std::string& rule : runScript(script))
-            report += rule + "\n";
-        fs::current_path("/");
-        fs::remove_all(directory);
-        if (!report.empty() && ::write(channel[1], report.data(), report.size()) < 0)
-            std::_Exit(3);
-        std::_Exit(report.empty() ? 0 : 1);
+        fs::current_path(directory); // where SaveLog writes
+        runScript(script, channel[1]);
+        std::_Exit(0);
     }
     ::close(channel[1]);
     std::string report;
@@ -226,6 +235,7 @@ Outcome runSeed(std::uint64_t seed)
     ::close(channel[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
+    fs::remove_all(directory);
     if (WIFSIGNALED(status))
         report += "ended by signal " + std::to_string(WTERMSIG(status)) + "\n";
     const bool kept = WIFEXITED(status) && WEXITSTATUS(status) == 0;

@@ -1,6 +1,8 @@
 #include "RuleChecker.h"
 
+#include <memory>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -19,18 +21,22 @@ struct Frame {
     Frame(Kind kind, std::string sender) : kind(kind), sender(std::move(sender)) {}
 };
 
-class Replay {
+} // namespace
+
+class RuleChecker::Replay {
 public:
-    std::vector<std::string> run(const RunTrace& trace)
+    void see(const TraceEvent& event)
     {
-        for (index_ = 0; index_ < trace.size() && violation_.empty(); index_++)
-            step(trace[index_]);
+        if (violation_.empty())
+            step(event);
+        index_++;
+    }
+    void end()
+    {
         if (violation_.empty())
             finish();
-        if (violation_.empty())
-            return {};
-        return {violation_};
     }
+    const std::string& violation() const { return violation_; }
 
 private:
     void fail(const std::string& what)
@@ -259,9 +265,20 @@ private:
     std::string violation_;
 };
 
-} // namespace
+RuleChecker::RuleChecker() : replay_(std::make_unique<Replay>()) {}
+RuleChecker::~RuleChecker() = default;
 
-std::vector<std::string> checkRules(const RunTrace& trace)
+void RuleChecker::see(const TraceEvent& event)
 {
-    return Replay().run(trace);
+    replay_->see(event);
+}
+
+void RuleChecker::end()
+{
+    replay_->end();
+}
+
+const std::string& RuleChecker::violation() const
+{
+    return replay_->violation();
 }

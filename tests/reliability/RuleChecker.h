@@ -6,11 +6,24 @@
 // the program: it knows the log texts and what each step may be followed by.
 #pragma once
 
+#include <memory>
 #include <string>
-#include <vector>
 
-#include "RunTrace.h"
+#include "TraceEvent.h"
 
-// The first broken rule, or nothing when the whole trace keeps them. A run that ended
-// is checked too: no handler left on the stack, and a quit request was made.
-std::vector<std::string> checkRules(const RunTrace& trace);
+// Takes a run's events as they happen, so that a broken rule is known at once.
+class RuleChecker {
+public:
+    RuleChecker();
+    ~RuleChecker();
+
+    void see(const TraceEvent& event);
+    // The run has ended: no handler may be left on the stack, and a quit request was made.
+    void end();
+    // The first broken rule, with the number of its event; empty while all hold.
+    const std::string& violation() const;
+
+private:
+    class Replay;
+    std::unique_ptr<Replay> replay_;
+};

@@ -1,10 +1,9 @@
-// What a random run shows from outside, in the order it happened: the log lines as they
-// were appended, the check boxes as they changed, the heartbeat's ticks, saves, error
-// boxes, and close-box requests as they were posted. The rule checker replays it.
+// One thing a random run shows from outside: a log line as it was appended, a check box as
+// it changed, a tick of the heartbeat, a save, an error box, or a close-box request as it
+// was posted. The rule checker replays them in the order they happened.
 #pragma once
 
 #include <string>
-#include <vector>
 
 struct TraceEvent {
     enum class Kind {
@@ -19,5 +18,3 @@ struct TraceEvent {
     std::string text = {};
     bool on = false;
 };
-
-using RunTrace = std::vector<TraceEvent>;
