@@ -34,10 +34,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
+constexpr int Blocks = 4;
 #ifdef __SANITIZE_ADDRESS__
-constexpr std::uint64_t FixedSeeds = 200;
+constexpr std::uint64_t SeedsPerBlock = 50;
 #else
-constexpr std::uint64_t FixedSeeds = 300;
+constexpr std::uint64_t SeedsPerBlock = 75;
 #endif
 
 // Writes what broke to `report` and ends the child process that runs the script.
@@ -242,11 +243,15 @@ Outcome runSeed(std::uint64_t seed)
     return {kept, kept ? "" : report + script.describe()};
 }
 
-TEST(RandomRuns, FixedSeedsKeepEveryRule)
+// The fixed seeds in blocks, so that ctest can run them side by side.
+class FixedSeeds : public ::testing::TestWithParam<int> {};
+
+TEST_P(FixedSeeds, KeepEveryRule)
 {
     const auto started = std::chrono::steady_clock::now();
     int broken = 0;
-    for (std::uint64_t seed = 1; seed <= FixedSeeds; seed++) {
+    const std::uint64_t first = GetParam() * SeedsPerBlock + 1;
+    for (std::uint64_t seed = first; seed < first + SeedsPerBlock; seed++) {
         const Outcome outcome = runSeed(seed);
         if (!outcome.kept) {
             ++broken;
@@ -255,16 +260,21 @@ TEST(RandomRuns, FixedSeedsKeepEveryRule)
     }
     const auto took = std::chrono::duration_cast<std::chrono::seconds>(
         std::chrono::steady_clock::now() - started);
-    std::printf("random runs: %d of %llu fixed seeds broke a rule (%lld s)\n", broken,
-                static_cast<unsigned long long>(FixedSeeds), static_cast<long long>(took.count()));
+    std::printf("random runs: %d of seeds %llu to %llu broke a rule (%lld s)\n", broken,
+                static_cast<unsigned long long>(first),
+                static_cast<unsigned long long>(first + SeedsPerBlock - 1),
+                static_cast<long long>(took.count()));
 }
+
+INSTANTIATE_TEST_SUITE_P(RandomRuns, FixedSeeds, ::testing::Range(0, Blocks));
 
 TEST(RandomRuns, AFreshSeedKeepsEveryRule)
 {
     // VANTREL_RANDOM_SEED replays a seed that failed.
     const char* chosen = std::getenv("VANTREL_RANDOM_SEED");
-    const std::uint64_t seed = chosen != nullptr ? std::strtoull(chosen, nullptr, 10)
-                                                 : std::random_device()() + FixedSeeds + 1;
+    const std::uint64_t seed = chosen != nullptr
+                                   ? std::strtoull(chosen, nullptr, 10)
+                                   : std::random_device()() + Blocks * SeedsPerBlock + 1;
     const Outcome outcome = runSeed(seed);
     EXPECT_TRUE(outcome.kept) << "fresh seed " << seed
                               << " (replay with VANTREL_RANDOM_SEED=" << seed

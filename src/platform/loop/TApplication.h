@@ -55,6 +55,12 @@ public:
     void HandleException(TObject* Sender);
     void ShowException(const Exception& E);
 
+    // Whether less than StackReserve is left below the caller.
+    bool StackLow() const
+    {
+        return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) < stackLimit_;
+    }
+
     Backend& backend() { return backend_; }
     MessageQueue& queue() { return queue_; }
 
@@ -78,10 +84,6 @@ private:
     // Takes one message and dispatches it inside the guard; false when none was waiting, or
     // when the stack is too low to dispatch what is waiting.
     bool ProcessMessage();
-    bool StackLow() const
-    {
-        return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) < stackLimit_;
-    }
     bool TickHeld();
     void AddForm(TForm* form);
 
