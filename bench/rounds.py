@@ -108,6 +108,18 @@ BENCHMARKS = [
         5, [("ns_per_call", "one call", "ns", 1)],
         smoke_sides=[("ours", program("pump/ours", 1000)), ("Qt", program("pump/qt", 1000))]),
     Benchmark(
+        "Stack check in the wait loop",
+        "The question every message step asks before it dispatches, whether the stack is "
+        "below the reserve, timed alone against the wait loop's pass it sits in (one "
+        "`Application->ProcessMessages()` on an empty queue on the Qt backend), in "
+        "alternating blocks, 1,000,000 of each. It has no peer in Qt: its share of the pass "
+        "is the figure.",
+        [("ours", program("stack_check/ours", 1_000_000))],
+        5, [("ns_per_pass", "one pass (a pump call, check included)", "ns", 1),
+            ("ns_per_check", "the stack check alone", "ns", 1),
+            ("check_share_pct", "the check's share of a pass", "%", 1)],
+        smoke_sides=[("ours", program("stack_check/ours", 1000))]),
+    Benchmark(
         "Flood of posted messages",
         "1,000,000 clicks posted to a button and dispatched by one pump call, against "
         "1,000,000 `QEvent`s posted with `postEvent` and handled by `processEvents`.",

@@ -98,7 +98,7 @@ void runScript(const RandomScript& script, int report)
         backend.onChanged = [&](TControl& control, Aspect aspect) {
             if (&control == Form1->ListBox1 && aspect == Aspect::Items) {
                 const TStrings& items = *Form1->ListBox1->Items;
-                lines.push_back(items[items.Count() - 1]);
+                lines.emplace_back(items[items.Count() - 1]);
                 note({TraceEvent::Kind::Line, lines.back().substr(9)});
             } else if (aspect == Aspect::Checked) {
                 const auto* box = static_cast<TCheckBox*>(&control);
@@ -186,8 +186,8 @@ void runScript(const RandomScript& script, int report)
     std::vector<std::string> listed;
     std::string finalLog;
     for (int i = 0; i < items.Count(); i++) {
-        listed.push_back(items[i]);
-        finalLog += items[i] + "\r\n";
+        listed.emplace_back(items[i]);
+        finalLog += std::string(items[i]) + "\r\n";
     }
     expect(listed == lines, "the list differs from the lines appended");
     for (const std::string& saved : saves)

@@ -25,7 +25,7 @@ std::string contentOf(const TStrings& items)
 {
     std::string text;
     for (int i = 0; i < items.Count(); i++)
-        text += items[i] + "\r\n";
+        text += std::string(items[i]) + "\r\n";
     return text;
 }
 
