@@ -2,12 +2,13 @@
 # Started under an address-space limit (prlimit --as) from 512 MiB upwards, the
 # program either runs (its window appears and "Close()" ends it with exit code
 # 0) or exits with code 1 and one line saying why: never an abort, a crash or an
-# uncaught exception.
+# uncaught exception. 192 MiB is below what start-up needs, so the refusal is
+# seen too.
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
 
 command -v prlimit >/dev/null || fail "prlimit missing (util-linux)"
-for mib in 512 768 1024 1536 2048; do
+for mib in 192 512 768 1024 1536 2048; do
   WORK_DIR="$(mktemp -d "${TMPDIR:-/tmp}/vantrel-e2e.XXXXXX")"
   binary="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
   (cd "$WORK_DIR" && exec prlimit --as=$((mib << 20)) "$binary" >"$WORK_DIR/app.out" 2>&1) &
