@@ -223,8 +223,8 @@ def section(benchmark, results):
     names = [name for name, _ in benchmark.sides]
     peers = names[1:]
     lines = [f"## {benchmark.title}", "", benchmark.what, ""]
-    header = "| figure | " + " | ".join(names) + " | " + " | ".join(
-        f"ours/{peer}" for peer in peers) + " |"
+    # A benchmark without peers (a part against the whole it sits in) has no ratio columns.
+    header = "| " + " | ".join(["figure", *names, *(f"ours/{peer}" for peer in peers)]) + " |"
     lines += [header, "|" + "---|" * (1 + len(names) + len(peers))]
     summary = []
     for figure, what, unit, scale in benchmark.rows:
@@ -245,8 +245,7 @@ def section(benchmark, results):
             ratios.append(f"**{r:.3g}**{spread}")
             summary.append((f"{benchmark.title}: {what}", peer, r))
         unit_text = f" ({unit})" if unit else ""
-        lines.append(f"| {what}{unit_text} | " + " | ".join(cells) + " | " +
-                     " | ".join(ratios) + " |")
+        lines.append("| " + " | ".join([f"{what}{unit_text}", *cells, *ratios]) + " |")
     return lines + [""], summary
 
 
