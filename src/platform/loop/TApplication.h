@@ -55,7 +55,7 @@ public:
     void HandleException(TObject* Sender);
     void ShowException(const Exception& E);
 
-    // Whether less than StackReserve is left below the caller.
+    // Whether less than StackReserve is left below the caller: where ticks are held.
     bool StackLow() const
     {
         return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) < stackLimit_;
@@ -71,9 +71,10 @@ public:
         "Too many handlers are nested: the call stack is nearly used up. Timer events are "
         "held until the nested handlers return; clicks are still handled.";
 
-    // Stack kept free below every dispatched tick: the deepest path that does not nest (a
-    // log line, a failed save with its error box, a poll of the toolkit) with a margin.
-    // The sanitizers' frames are several times larger.
+    // Stack kept free below every dispatched tick. The deepest path that does not nest (a
+    // log line, a failed save with its error box, a poll of the toolkit) takes about 80 KiB,
+    // most of it in Qt; the reserve is six times that, twelve in the sanitizer build, whose
+    // frames of our own code are larger.
 #ifdef __SANITIZE_ADDRESS__
     static constexpr std::size_t StackReserve = std::size_t{1024} << 10;
 #else
