@@ -108,6 +108,18 @@ BENCHMARKS = [
         5, [("ns_per_call", "one call", "ns", 1)],
         smoke_sides=[("ours", program("pump/ours", 1000)), ("Qt", program("pump/qt", 1000))]),
     Benchmark(
+        "Stack check in the wait loop",
+        "The question every message step asks before it dispatches, whether the stack is "
+        "below the reserve, timed alone against the wait loop's pass it sits in (one "
+        "`Application->ProcessMessages()` on an empty queue on the Qt backend), in "
+        "alternating blocks, 1,000,000 of each. It has no peer in Qt: its share of the pass "
+        "is the figure.",
+        [("ours", program("stack_check/ours", 1_000_000))],
+        5, [("ns_per_pass", "one pass (a pump call, check included)", "ns", 1),
+            ("ns_per_check", "the stack check alone", "ns", 1),
+            ("check_share_pct", "the check's share of a pass", "%", 1)],
+        smoke_sides=[("ours", program("stack_check/ours", 1000))]),
+    Benchmark(
         "Flood of posted messages",
         "1,000,000 clicks posted to a button and dispatched by one pump call, against "
         "1,000,000 `QEvent`s posted with `postEvent` and handled by `processEvents`.",
@@ -211,8 +223,8 @@ def section(benchmark, results):
     names = [name for name, _ in benchmark.sides]
     peers = names[1:]
     lines = [f"## {benchmark.title}", "", benchmark.what, ""]
-    header = "| figure | " + " | ".join(names) + " | " + " | ".join(
-        f"ours/{peer}" for peer in peers) + " |"
+    # A benchmark without peers (a part against the whole it sits in) has no ratio columns.
+    header = "| " + " | ".join(["figure", *names, *(f"ours/{peer}" for peer in peers)]) + " |"
     lines += [header, "|" + "---|" * (1 + len(names) + len(peers))]
     summary = []
     for figure, what, unit, scale in benchmark.rows:
@@ -233,8 +245,7 @@ def section(benchmark, results):
             ratios.append(f"**{r:.3g}**{spread}")
             summary.append((f"{benchmark.title}: {what}", peer, r))
         unit_text = f" ({unit})" if unit else ""
-        lines.append(f"| {what}{unit_text} | " + " | ".join(cells) + " | " +
-                     " | ".join(ratios) + " |")
+        lines.append("| " + " | ".join([f"{what}{unit_text}", *cells, *ratios]) + " |")
     return lines + [""], summary
 
 

@@ -3,7 +3,9 @@
 #   1. the normal build (build/, Release) and the sanitizer build (build-asan/,
 #      AddressSanitizer + UBSan);
 #   2. the unit, scenario and Qt tests of both builds (ctest);
-#   3. the real-window tests against build/Vantrel on a private X server;
+#   3. the real-window tests against build/Vantrel on a private X server, and the
+#      end of the GUI thread's stack against a build whose stack is made small
+#      (build-smallstack/, only the program);
 #   4. the package: install tree, .deb and lintian, then apt-get install, the
 #      installed program's window test and apt-get purge (tests/package/run.sh).
 # A failed step does not stop the others (only those that need a build that
@@ -50,6 +52,16 @@ build() {
   cmake -S . -B "$dir" "$@" && cmake --build "$dir" -j"$jobs"
 }
 
+# Just above the loop's stack reserve (512 KiB), so that a standstill reaches it
+# within a minute.
+small_stack_kib=528
+
+build_small_stack() {
+  cmake -S . -B build-smallstack -DCMAKE_BUILD_TYPE=Release \
+    -DVANTREL_GUI_STACK_KIB="$small_stack_kib" &&
+    cmake --build build-smallstack --target Vantrel -j"$jobs"
+}
+
 unit_tests() {
   ctest --test-dir "$1" --output-on-failure -j2 --timeout 600
 }
@@ -58,8 +70,10 @@ step "setup" bash scripts/setup.sh test || { echo "test.sh: setup FAILED"; exit 
 
 normal=no
 asan=no
+small=no
 step "build (build/)" build build -DCMAKE_BUILD_TYPE=Release && normal=yes
 step "sanitizer build (build-asan/)" build build-asan -DVANTREL_SANITIZE=ON && asan=yes
+step "small-stack build (build-smallstack/)" build_small_stack && small=yes
 
 if [ "$normal" = yes ]; then
   step "tests (build/)" unit_tests build || true
@@ -75,6 +89,12 @@ if [ "$normal" = yes ]; then
   step "real-window tests (build/Vantrel)" bash tests/e2e/run.sh build/Vantrel || true
 else
   skipped "real-window tests" "build/"
+fi
+if [ "$small" = yes ]; then
+  step "real-window test of the stack's end (build-smallstack/Vantrel)" \
+    bash tests/e2e/run.sh build-smallstack/Vantrel tests/e2e/stack_end.sh || true
+else
+  skipped "real-window test of the stack's end" "build-smallstack/"
 fi
 if [ "$normal" = yes ]; then
   step "package (build/)" bash tests/package/run.sh build || true

@@ -3,13 +3,17 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <new>
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "HeadlessFixture.h"
@@ -164,6 +168,107 @@ TEST_F(LargeBufferTest, ABufferIsGrantedOnlyWhenTheProbeLeavesTheReserveFree)
             EXPECT_THROW(LargeBuffer buffer(c.bytes), std::bad_alloc);
             EXPECT_EQ(releases, 0); // no buffer, nothing to release
         }
+    }
+}
+
+TEST_F(LargeBufferTest, UntouchedPagesOfLiveBuffersCountAgainstWhatIsAvailable)
+{
+    constexpr std::uint64_t GiB = 1u << 30;
+    LargeBuffer::AvailableMemory = [] { return GiB; };
+    // Runs suspended at element 0 each hold a buffer they have not touched yet.
+    auto first = std::make_unique<LargeBuffer>(BufferBytes);
+    LargeBuffer second(BufferBytes);
+    LargeBuffer third(BufferBytes);
+    EXPECT_EQ(LargeBuffer::UntouchedBytes(), 3 * BufferBytes);
+    EXPECT_THROW(LargeBuffer fourth(BufferBytes), std::bad_alloc);
+
+    // Touched pages are the system's to count, no longer the check's.
+    std::memset(third.data(), 1, BufferBytes / 2);
+    EXPECT_EQ(LargeBuffer::UntouchedBytes(), 2 * BufferBytes + BufferBytes / 2);
+
+    first.reset();
+    EXPECT_EQ(LargeBuffer::UntouchedBytes(), BufferBytes + BufferBytes / 2);
+    EXPECT_NO_THROW(LargeBuffer fourth(BufferBytes));
+    EXPECT_EQ(LargeBuffer::UntouchedBytes(), BufferBytes + BufferBytes / 2);
+}
+
+// A process's view of /proc and its memory cgroups, written into a scratch directory.
+class FakeSystem {
+public:
+    FakeSystem()
+    {
+        char pattern[] = "/tmp/vantrel-memory.XXXXXX";
+        root_ = ::mkdtemp(pattern);
+        write("/proc/meminfo", "MemTotal: 33554432 kB\nMemAvailable: 16777216 kB\n");
+    }
+    ~FakeSystem() { std::filesystem::remove_all(root_); }
+
+    void write(const std::string& path, const std::string& text)
+    {
+        std::filesystem::create_directories(std::filesystem::path(root_ + path).parent_path());
+        std::ofstream(root_ + path) << text;
+    }
+    const std::string& root() const { return root_; }
+
+private:
+    std::string root_;
+};
+
+TEST_F(LargeBufferTest, ReclaimableFileCacheDoesNotCountAsUsedInACgroup)
+{
+    constexpr std::uint64_t MiB = 1u << 20;
+    const auto number = [](std::uint64_t bytes) { return std::to_string(bytes) + "\n"; };
+    struct Case {
+        const char* name;
+        const char* cgroupLine; // of /proc/self/cgroup
+        std::vector<std::pair<std::string, std::string>> files;
+        bool granted;
+    };
+    const std::string v2 = "/sys/fs/cgroup";
+    const std::string v1 = "/sys/fs/cgroup/memory";
+    const Case cases[] = {
+        {"v2: 1 GiB limit, 900 MiB used of which 700 MiB inactive file cache",
+         "0::/app/job",
+         {{v2 + "/app/job/memory.max", number(1024 * MiB)},
+          {v2 + "/app/job/memory.current", number(900 * MiB)},
+          {v2 + "/app/job/memory.stat",
+           "active_file 10\ninactive_file " + std::to_string(700 * MiB) + "\nanon 5\n"}},
+         true},
+        {"v2: the same usage with no file cache",
+         "0::/app/job",
+         {{v2 + "/app/job/memory.max", number(1024 * MiB)},
+          {v2 + "/app/job/memory.current", number(900 * MiB)},
+          {v2 + "/app/job/memory.stat", "inactive_file 0\n"}},
+         false},
+        {"v2: the leaf has room, its parent's cache leaves too little",
+         "0::/app/job",
+         {{v2 + "/app/job/memory.max", "max\n"},
+          {v2 + "/app/job/memory.current", number(100 * MiB)},
+          {v2 + "/app/memory.max", number(1024 * MiB)},
+          {v2 + "/app/memory.current", number(900 * MiB)},
+          {v2 + "/app/memory.stat", "inactive_file " + std::to_string(100 * MiB) + "\n"}},
+         false},
+        {"v1: 1 GiB limit, 900 MiB used of which 700 MiB inactive file cache",
+         "4:memory:/app",
+         {{v1 + "/app/memory.limit_in_bytes", number(1024 * MiB)},
+          {v1 + "/app/memory.usage_in_bytes", number(900 * MiB)},
+          {v1 + "/app/memory.stat",
+           "inactive_file 1\ntotal_inactive_file " + std::to_string(700 * MiB) + "\n"}},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeSystem system;
+        system.write("/proc/self/cgroup", std::string(c.cgroupLine) + "\n");
+        for (const auto& [path, text] : c.files)
+            system.write(path, text);
+        LargeBuffer::AvailableMemory = [&] {
+            return LargeBuffer::AvailableMemoryUnder(system.root());
+        };
+        if (c.granted)
+            EXPECT_NO_THROW(LargeBuffer buffer(BufferBytes));
+        else
+            EXPECT_THROW(LargeBuffer buffer(BufferBytes), std::bad_alloc);
     }
 }
 

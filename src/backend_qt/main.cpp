@@ -1,10 +1,14 @@
-// Program entry: the whole GUI, Qt included, runs on the GUI thread, and the program ends
-// with WinMain's result. A window system that cannot start ends it with one line on stderr
-// and status 1. Qt sees only the program's name, so it acts on no command-line option; its
-// environment variables still apply.
+// Program entry: the whole GUI, Qt included, runs on the GUI thread, whose stack is sized for
+// handlers that nest message pumps, and the program ends with WinMain's result. A start-up
+// that fails (no window system, too little address space, Qt's own failures) ends with one
+// line on stderr and status 1. Qt sees only the program's name, so it acts on no
+// command-line option; its environment variables still apply.
 #include <QApplication>
 #include <cstdio>
+#include <exception>
+#include <new>
 
+#include "GuiStack.h"
 #include "QtBackend.h"
 #include "VantrelIcon.h"
 #include "WindowSystemStart.h"
@@ -17,6 +21,20 @@ namespace {
 // The desktop entry's name and the window's class, by which docks find our icon and group
 // the window under the entry.
 constexpr const char* ApplicationId = "com.vantrel.vantrel";
+
+int runQtAndWinMain(int argc, char** argv)
+{
+    PlatformStartGuard startGuard;
+    QApplication qt(argc, argv);
+    startGuard.end();
+    QApplication::setApplicationName(ApplicationId);
+    QApplication::setDesktopFileName(ApplicationId);
+    QApplication::setWindowIcon(vantrelIcon());
+    QtBackend backend;
+    // Destroys the forms while the backend and Qt are still there.
+    TApplication application(backend);
+    return WinMain(nullptr, nullptr, nullptr, 1);
+}
 
 } // namespace
 
@@ -31,18 +49,19 @@ int main(int, char** argv)
     int qtArgumentCount = 1;
     int result = 1;
     try {
-        GuiThread gui([&] {
-            PlatformStartGuard startGuard;
-            QApplication qt(qtArgumentCount, qtArguments);
-            startGuard.end();
-            QApplication::setApplicationName(ApplicationId);
-            QApplication::setDesktopFileName(ApplicationId);
-            QApplication::setWindowIcon(vantrelIcon());
-            QtBackend backend;
-            // Destroys the forms while the backend and Qt are still there.
-            TApplication application(backend);
-            result = WinMain(nullptr, nullptr, nullptr, 1);
+        GuiThread gui(guiStackSize(), [&] {
+            // Handlers report their own failures, so what arrives here failed while Qt started.
+            try {
+                result = runQtAndWinMain(qtArgumentCount, qtArguments);
+            } catch (const std::bad_alloc&) {
+                std::fprintf(stderr, "Vantrel: cannot start: out of memory\n");
+            } catch (const std::exception& error) {
+                std::fprintf(stderr, "Vantrel: cannot start: %s\n", error.what());
+            }
         });
+    } catch (const NoRoomToStart& error) {
+        std::fprintf(stderr, "Vantrel: cannot start: %s\n", error.what());
+        return 1;
     } catch (const Exception& error) {
         std::fprintf(stderr, "Vantrel: %s\n", error.Message.c_str());
         return 1;

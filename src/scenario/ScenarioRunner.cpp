@@ -12,6 +12,10 @@
 
 namespace {
 
+// Room for a standstill of days on the virtual clock; pages are committed only as nesting
+// touches them.
+constexpr std::size_t ProgramStackSize = std::size_t{256} << 20;
+
 // Function1 pumps once every 1,048,576 of its 67,108,864 elements while CheckBox1 is on.
 constexpr int ComputationSlices = 64;
 
@@ -36,7 +40,7 @@ SteadyTime ScenarioRunner::now() const
 Replay ScenarioRunner::run()
 {
     // Deliberately never destroyed when the program is parked: its destructor would join.
-    auto* thread = new GuiThread([this] { runProgram(); });
+    auto* thread = new GuiThread(ProgramStackSize, [this] { runProgram(); });
     std::unique_lock lock(mutex_);
     done_.wait(lock, [this] { return finished_; });
     if (!replay_.reachedEnd && !error_)

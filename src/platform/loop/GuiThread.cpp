@@ -4,11 +4,11 @@
 
 #include "text/Exceptions.h"
 
-GuiThread::GuiThread(std::function<void()> body) : body_(std::move(body))
+GuiThread::GuiThread(std::size_t stackSize, std::function<void()> body) : body_(std::move(body))
 {
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, StackSize);
+    pthread_attr_setstacksize(&attributes, stackSize);
     const int error = pthread_create(&thread_, &attributes, run, this);
     pthread_attr_destroy(&attributes);
     if (error != 0)

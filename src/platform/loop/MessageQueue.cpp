@@ -20,7 +20,7 @@ void MessageQueue::stopTimer(TTimer* timer)
     std::erase_if(timers_, [timer](const ArmedTimer& armed) { return armed.timer == timer; });
 }
 
-std::optional<MessageQueue::Entry> MessageQueue::take()
+std::optional<MessageQueue::Entry> MessageQueue::take(bool ticks)
 {
     if (!posted_.empty()) {
         Entry entry{Entry::Kind::Posted, posted_.front(), nullptr};
@@ -31,7 +31,7 @@ std::optional<MessageQueue::Entry> MessageQueue::take()
         quitRequested_ = false;
         return Entry{Entry::Kind::Quit, {}, nullptr};
     }
-    if (timers_.empty())
+    if (!ticks || timers_.empty())
         return std::nullopt;
     const SteadyTime now = clock_.steadyNow();
     ArmedTimer* due = nullptr;

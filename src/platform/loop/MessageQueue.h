@@ -35,7 +35,8 @@ public:
     // Disarms `timer`; a tick that was due is dropped.
     void stopTimer(TTimer* timer);
 
-    std::optional<Entry> take();
+    // The next entry; a due tick only when `ticks` is true, otherwise it stays due.
+    std::optional<Entry> take(bool ticks = true);
     // The earliest moment a timer falls due, if any is armed.
     std::optional<SteadyTime> nextDeadline() const;
 

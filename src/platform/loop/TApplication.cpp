@@ -3,11 +3,13 @@
 #include "components/TControl.h"
 #include "components/TForm.h"
 #include "components/TTimer.h"
+#include "ThreadStack.h"
 
 TApplication* Application = nullptr;
 
 TApplication::TApplication(Backend& backend)
-    : TComponent(nullptr), backend_(backend), queue_(backend.clock())
+    : TComponent(nullptr), backend_(backend), queue_(backend.clock()),
+      stackLimit_(ThreadStack::ofCallingThread().low + StackReserve)
 {
     Application = this;
 }
@@ -29,15 +31,16 @@ void TApplication::Run()
 {
     if (MainForm != nullptr)
         MainForm.value_->Show();
-    do
+    do {
+        stackLowReported_ = false; // every handler has returned: a new report may follow
         HandleMessage();
-    while (!Terminated);
+    } while (!Terminated);
 }
 
 void TApplication::HandleMessage()
 {
     if (!ProcessMessage())
-        backend_.waitUntil(queue_.nextDeadline());
+        backend_.waitUntil(StackLow() ? std::nullopt : queue_.nextDeadline());
 }
 
 void TApplication::ProcessMessages()
@@ -65,11 +68,23 @@ template <class Handle> void TApplication::DispatchGuarded(TComponent& target, H
 
 bool TApplication::ProcessMessage()
 {
+    const bool stackLow = StackLow();
+    // A handler dispatched below the reserve nests further only through an error box; what
+    // waits is dispatched after that box has closed.
+    if (stackLow && lowStackDispatches_ > 0)
+        return false;
     if (!queue_.hasPosted())
         backend_.poll();
-    const std::optional<MessageQueue::Entry> entry = queue_.take();
-    if (!entry)
+    const std::optional<MessageQueue::Entry> entry = queue_.take(!stackLow);
+    if (!entry) {
+        if (stackLow && !stackLowReported_ && TickHeld()) {
+            stackLowReported_ = true;
+            const LowStackDispatch box(*this, true);
+            backend_.showErrorBox(Title, StackLowMessage);
+        }
         return false;
+    }
+    const LowStackDispatch dispatch(*this, stackLow);
     switch (entry->kind) {
     case MessageQueue::Entry::Kind::Quit:
         Terminated.value_ = true;
@@ -83,6 +98,12 @@ bool TApplication::ProcessMessage()
         break;
     }
     return true;
+}
+
+bool TApplication::TickHeld()
+{
+    const std::optional<SteadyTime> deadline = queue_.nextDeadline();
+    return deadline && *deadline <= backend_.clock().steadyNow();
 }
 
 void TApplication::HandleException(TObject*)

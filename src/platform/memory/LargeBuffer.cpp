@@ -4,17 +4,19 @@
 #include <fstream>
 #include <limits>
 #include <new>
-#include <string>
 #include <sys/mman.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
 constexpr std::size_t HugePage = 2u << 20;
+constexpr std::uint64_t Unlimited = std::numeric_limits<std::uint64_t>::max();
 
-// A value of the form "Key:   123 kB" from /proc/meminfo, in bytes.
-std::uint64_t memAvailable()
+// A value of the form "Key:   123 kB" from a meminfo file, in bytes.
+std::uint64_t memAvailable(const std::string& meminfoPath)
 {
-    std::ifstream meminfo("/proc/meminfo");
+    std::ifstream meminfo(meminfoPath);
     std::string key;
     std::uint64_t kilobytes = 0;
     std::string unit;
@@ -22,7 +24,7 @@ std::uint64_t memAvailable()
         if (key == "MemAvailable:")
             return kilobytes * 1024;
     }
-    return std::numeric_limits<std::uint64_t>::max();
+    return Unlimited;
 }
 
 std::uint64_t readNumber(const std::string& path)
@@ -31,15 +33,29 @@ std::uint64_t readNumber(const std::string& path)
     std::uint64_t value = 0;
     if (file >> value)
         return value;
-    return std::numeric_limits<std::uint64_t>::max(); // absent, or "max": no limit
+    return Unlimited; // absent, or "max": no limit
+}
+
+// The value of `key` in a memory.stat file ("key value" lines); 0 when absent.
+std::uint64_t statValue(const std::string& path, const std::string& wanted)
+{
+    std::ifstream stat(path);
+    std::string key;
+    std::uint64_t value = 0;
+    while (stat >> key >> value) {
+        if (key == wanted)
+            return value;
+    }
+    return 0;
 }
 
 // What the memory cgroups still allow: the smallest of limit less usage (cgroup v2 or v1)
 // over the process's own cgroup and each of its ancestors, down to the mount's root, where a
-// container sees its own.
-std::uint64_t cgroupHeadroom()
+// container sees its own. Inactive file cache is reclaimed before the limit bites, so it
+// does not count as used.
+std::uint64_t cgroupHeadroom(const std::string& root)
 {
-    std::ifstream cgroups("/proc/self/cgroup");
+    std::ifstream cgroups(root + "/proc/self/cgroup");
     std::string v2Path;
     std::string v1Path;
     for (std::string line; std::getline(cgroups, line);) {
@@ -48,15 +64,16 @@ std::uint64_t cgroupHeadroom()
         else if (const auto at = line.find(":memory:"); at != std::string::npos)
             v1Path = line.substr(at + 8);
     }
-    std::uint64_t headroom = std::numeric_limits<std::uint64_t>::max();
+    std::uint64_t headroom = Unlimited;
     const auto consider = [&headroom](std::string path, const char* limitFile,
-                                      const char* usageFile) {
+                                      const char* usageFile, const char* cacheKey) {
         for (;;) {
             const std::uint64_t limit = readNumber(path + "/" + limitFile);
-            const std::uint64_t usage = readNumber(path + "/" + usageFile);
-            if (limit != std::numeric_limits<std::uint64_t>::max() &&
-                usage != std::numeric_limits<std::uint64_t>::max())
+            std::uint64_t usage = readNumber(path + "/" + usageFile);
+            if (limit != Unlimited && usage != Unlimited) {
+                usage -= std::min(usage, statValue(path + "/memory.stat", cacheKey));
                 headroom = std::min(headroom, limit > usage ? limit - usage : 0);
+            }
             const auto slash = path.find_last_of('/');
             if (slash == std::string::npos || path.ends_with("/cgroup") ||
                 path.ends_with("/cgroup/memory"))
@@ -64,9 +81,22 @@ std::uint64_t cgroupHeadroom()
             path.erase(slash);
         }
     };
-    consider("/sys/fs/cgroup" + v2Path, "memory.max", "memory.current");
-    consider("/sys/fs/cgroup/memory" + v1Path, "memory.limit_in_bytes", "memory.usage_in_bytes");
+    consider(root + "/sys/fs/cgroup" + v2Path, "memory.max", "memory.current", "inactive_file");
+    consider(root + "/sys/fs/cgroup/memory" + v1Path, "memory.limit_in_bytes",
+             "memory.usage_in_bytes", "total_inactive_file");
     return headroom;
+}
+
+// Bytes of [data, data + bytes) that are resident; `data` is page aligned.
+std::uint64_t residentBytes(void* data, std::size_t bytes)
+{
+    static const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> resident((bytes + page - 1) / page);
+    if (::mincore(data, bytes, resident.data()) != 0)
+        return 0; // unknown: count it all as untouched
+    return static_cast<std::uint64_t>(std::count_if(resident.begin(), resident.end(),
+                                                    [](unsigned char r) { return (r & 1) != 0; })) *
+           page;
 }
 
 } // namespace
@@ -74,16 +104,42 @@ std::uint64_t cgroupHeadroom()
 std::function<std::uint64_t()> LargeBuffer::AvailableMemory = LargeBuffer::SystemAvailableMemory;
 std::function<void(const LargeBuffer&)> LargeBuffer::OnAcquire;
 std::function<void(const LargeBuffer&)> LargeBuffer::OnRelease;
+LargeBuffer* LargeBuffer::live_ = nullptr;
 
 std::uint64_t LargeBuffer::SystemAvailableMemory()
 {
-    return std::min(memAvailable(), cgroupHeadroom());
+    return AvailableMemoryUnder("");
+}
+
+std::uint64_t LargeBuffer::AvailableMemoryUnder(const std::string& root)
+{
+    return std::min(memAvailable(root + "/proc/meminfo"), cgroupHeadroom(root));
+}
+
+std::uint64_t LargeBuffer::UntouchedBytes()
+{
+    std::uint64_t untouched = 0;
+    for (const LargeBuffer* buffer = live_; buffer != nullptr; buffer = buffer->next_)
+        untouched +=
+            buffer->bytes_ -
+            std::min<std::uint64_t>(buffer->bytes_, residentBytes(buffer->data_, buffer->bytes_));
+    return untouched;
+}
+
+int LargeBuffer::LiveBuffers()
+{
+    int count = 0;
+    for (const LargeBuffer* buffer = live_; buffer != nullptr; buffer = buffer->next_)
+        ++count;
+    return count;
 }
 
 LargeBuffer::LargeBuffer(std::size_t bytes) : bytes_(bytes)
 {
     const std::uint64_t available = AvailableMemory();
-    if (available < Reserve || available - Reserve < bytes)
+    const std::uint64_t claimed = UntouchedBytes();
+    if (available < Reserve || available - Reserve < claimed ||
+        available - Reserve - claimed < bytes)
         throw std::bad_alloc();
     // Over-map by one huge page so the block can start on a 2 MiB boundary; the unused
     // ends are never touched and cost nothing.
@@ -96,6 +152,10 @@ LargeBuffer::LargeBuffer(std::size_t bytes) : bytes_(bytes)
     const std::uintptr_t aligned = (start + HugePage - 1) & ~(std::uintptr_t{HugePage} - 1);
     data_ = reinterpret_cast<void*>(aligned);
     ::madvise(data_, bytes_, MADV_HUGEPAGE);
+    next_ = live_;
+    if (live_ != nullptr)
+        live_->previous_ = this;
+    live_ = this;
     if (OnAcquire)
         OnAcquire(*this);
 }
@@ -104,5 +164,8 @@ LargeBuffer::~LargeBuffer()
 {
     if (OnRelease)
         OnRelease(*this);
+    (previous_ != nullptr ? previous_->next_ : live_) = next_;
+    if (next_ != nullptr)
+        next_->previous_ = previous_;
     ::munmap(mapping_, mappingBytes_);
 }

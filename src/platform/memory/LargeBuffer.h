@@ -4,12 +4,16 @@
 //
 // Linux grants a large mapping even when nothing can back it and the out-of-memory killer
 // ends the process later, so the buffer first checks that the memory can be backed and
-// throws std::bad_alloc when it cannot, as well as when the mapping itself fails.
+// throws std::bad_alloc when it cannot, as well as when the mapping itself fails. A page
+// counts against the system's available memory only once it is touched, so the check adds
+// the untouched pages of every live buffer (a run suspended early in its computation holds
+// a buffer it has barely touched) to the new buffer's size.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 class LargeBuffer {
 public:
@@ -24,10 +28,17 @@ public:
     // Memory kept free for the rest of the system and the program.
     static constexpr std::uint64_t Reserve = 128ull << 20;
 
-    // Bytes that can still be backed: MemAvailable, capped by the memory cgroup's limit
-    // where one is set. Replaceable, so that tests can make an allocation fail.
+    // Bytes that can still be backed: MemAvailable, capped by the headroom of the memory
+    // cgroups of the process and its ancestors, where reclaimable file cache does not count
+    // as used. Replaceable, so that tests can make an allocation fail.
     static std::function<std::uint64_t()> AvailableMemory;
     static std::uint64_t SystemAvailableMemory();
+    // The same, read from the proc and cgroup files under `root` instead of "/".
+    static std::uint64_t AvailableMemoryUnder(const std::string& root);
+
+    // Bytes of the live buffers that are not backed yet: what they can still claim.
+    static std::uint64_t UntouchedBytes();
+    static int LiveBuffers();
 
     // Called with every buffer once it is obtained, and just before it is released; lets
     // tests look at what the computation stored and lets a scenario runner count the
@@ -40,4 +51,8 @@ private:
     std::size_t bytes_;
     void* mapping_ = nullptr;
     std::size_t mappingBytes_ = 0;
+    // The live buffers, linked through themselves so that keeping the list never allocates.
+    LargeBuffer* previous_ = nullptr;
+    LargeBuffer* next_ = nullptr;
+    static LargeBuffer* live_;
 };
