@@ -26,27 +26,18 @@ fi
 rm -f "$built"
 [ -x "$build/bench/WindowWatch" ] || { echo "bench: not built (bash scripts/setup.sh test)" >&2; exit 2; }
 
+# shellcheck source=tests/e2e/xserver.sh
+source tests/e2e/xserver.sh
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/vantrel-bench.XXXXXX")"
-xvfb_pid=""
 teardown() {
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  x_server_stop
   wait 2>/dev/null || true
   rm -rf "$scratch"
 }
 trap teardown EXIT
 trap 'exit 130' INT TERM
 
-# Xvfb picks a free display itself and writes its number once it accepts connections.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.err" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$scratch/display" ] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || { cat "$scratch/xvfb.err" >&2; exit 2; }
-  sleep 0.1
-done
-[ -s "$scratch/display" ] || { echo "bench: Xvfb did not start" >&2; exit 2; }
-DISPLAY=":$(tr -d '\n' <"$scratch/display")"
-export DISPLAY
+x_display_start 1280x1024 "$scratch" || exit 2
 export QT_QPA_PLATFORM=xcb
 
 compiler="$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")"

@@ -22,23 +22,6 @@ std::string seconds(SteadyTime time)
     return text;
 }
 
-const char* stateName(Replay::State state)
-{
-    switch (state) {
-    case Replay::State::Handler:
-        return "running";
-    case Replay::State::Waiting:
-        return "waiting in its loop";
-    case Replay::State::Computing:
-        return "computing";
-    case Replay::State::Calling:
-        return "calling Function1";
-    case Replay::State::InPumpCall:
-        return "inside a pump call";
-    }
-    return "";
-}
-
 } // namespace
 
 void WriteLog(std::ostream& out, const Replay& replay)
@@ -81,7 +64,7 @@ void WriteStackView(std::ostream& out, const Replay& replay)
             out << "  " << indent(frame.depth) << frame.name;
             if (frame.routine)
                 out << " (" << frame.sender << "), "
-                    << stateName(frame.segments.empty() ? Replay::State::Waiting
+                    << StateName(frame.segments.empty() ? Replay::State::Waiting
                                                         : frame.segments.back().state)
                     << " since "
                     << seconds(frame.segments.empty() ? frame.begin : frame.segments.back().begin);

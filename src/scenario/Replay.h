@@ -75,3 +75,6 @@ struct Replay {
     long long pumpCalls = 0; // ProcessMessages() calls made by the routines
     std::optional<Standstill> standstill;
 };
+
+// How a state reads in the text summary and the trace.
+const char* StateName(Replay::State state);

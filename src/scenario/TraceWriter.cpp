@@ -12,23 +12,6 @@ double microseconds(SteadyTime time)
     return static_cast<double>(time.count()) / 1000.0;
 }
 
-const char* stateName(Replay::State state)
-{
-    switch (state) {
-    case Replay::State::Handler:
-        return "running";
-    case Replay::State::Waiting:
-        return "waiting in its loop";
-    case Replay::State::Computing:
-        return "computing";
-    case Replay::State::Calling:
-        return "calling Function1";
-    case Replay::State::InPumpCall:
-        return "inside a pump call";
-    }
-    return "";
-}
-
 struct Event {
     json body;
     SteadyTime at;
@@ -70,7 +53,7 @@ void WriteTrace(std::ostream& out, const Replay& replay)
         if (!bar.routine)
             continue;
         for (const Replay::Segment& segment : bar.segments)
-            events.push_back({span(stateName(segment.state), "state", segment.begin, segment.end),
+            events.push_back({span(StateName(segment.state), "state", segment.begin, segment.end),
                               segment.begin, segment.end - segment.begin, 2 * bar.depth + 1});
     }
     // Viewers nest complete events by their order among those that begin together.
