@@ -7,7 +7,8 @@
 #      end of the GUI thread's stack against a build whose stack is made small
 #      (build-smallstack/, only the program);
 #   4. the package: install tree, .deb and lintian, then apt-get install, the
-#      installed program's window test and apt-get purge (tests/package/run.sh).
+#      installed program's window test and apt-get purge (tests/package/run.sh);
+#   5. every benchmark once at a tiny size, so that none of them rots (not timed).
 # A failed step does not stop the others (only those that need a build that
 # failed), and the last line sums up. Exits non-zero on any failure.
 set -euo pipefail
@@ -100,6 +101,11 @@ if [ "$normal" = yes ]; then
   step "package (build/)" bash tests/package/run.sh build || true
 else
   skipped "package" "build/"
+fi
+if [ "$normal" = yes ]; then
+  step "benchmarks, once each at a tiny size" bash bench/run.sh --smoke || true
+else
+  skipped "benchmarks" "build/"
 fi
 
 echo
