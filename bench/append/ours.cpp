@@ -8,8 +8,7 @@
 
 #include "QtBackend.h"
 #include "VantrelUnit.h"
-#include "common/Figures.h"
-#include "common/LogLines.h"
+#include "common/AppendRun.h"
 #include "loop/TApplication.h"
 
 int main(int argc, char** argv)
@@ -23,28 +22,10 @@ int main(int argc, char** argv)
     Form1->Show();
     TStrings& log = *Form1->ListBox1->Items;
     std::vector<std::string> texts;
-    for (long i = 0; i < 1000; ++i)
+    for (long i = 0; i < bench::LogLineCycle; ++i)
         texts.push_back(bench::logLine(i));
-    for (int i = 0; i < 20; ++i) // the window is mapped and painted before the clock runs
-        application.ProcessMessages();
-
-    const double before = bench::residentBytes();
-    const double start = bench::seconds();
-    for (long i = 0; i < lines; ++i)
-        log.Add(texts[static_cast<std::size_t>(i % 1000)]);
-    application.ProcessMessages();
-    const double elapsed = bench::seconds() - start;
-    const double grown = bench::residentBytes() - before;
-
-    std::vector<double> pumps;
-    for (int i = 0; i < 7; ++i) {
-        log.Add(texts[static_cast<std::size_t>(i)]);
-        const double pumpStart = bench::seconds();
-        application.ProcessMessages();
-        pumps.push_back(bench::seconds() - pumpStart);
-    }
-    bench::report("ns_per_line", elapsed * 1e9 / static_cast<double>(lines));
-    bench::report("bytes_per_line", grown / static_cast<double>(lines));
-    bench::report("ns_pump_after_add", bench::median(pumps) * 1e9);
+    bench::measureAppend(
+        lines, [&](long i) { log.Add(texts[static_cast<std::size_t>(i)]); },
+        [&] { application.ProcessMessages(); });
     Form1 = nullptr; // the application destroys the form
 }

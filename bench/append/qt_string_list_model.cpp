@@ -8,8 +8,7 @@
 #include <QStringListModel>
 #include <vector>
 
-#include "common/Figures.h"
-#include "common/LogLines.h"
+#include "common/AppendRun.h"
 
 namespace {
 
@@ -33,27 +32,9 @@ int main(int argc, char** argv)
     view.resize(688, 379);
     view.show();
     std::vector<QString> texts;
-    for (long i = 0; i < 1000; ++i)
+    for (long i = 0; i < bench::LogLineCycle; ++i)
         texts.push_back(QString::fromStdString(bench::logLine(i)));
-    for (int i = 0; i < 20; ++i)
-        QCoreApplication::processEvents();
-
-    const double before = bench::residentBytes();
-    const double start = bench::seconds();
-    for (long i = 0; i < lines; ++i)
-        append(model, bench::fresh(texts[static_cast<std::size_t>(i % 1000)]));
-    QCoreApplication::processEvents();
-    const double elapsed = bench::seconds() - start;
-    const double grown = bench::residentBytes() - before;
-
-    std::vector<double> pumps;
-    for (int i = 0; i < 7; ++i) {
-        append(model, texts[static_cast<std::size_t>(i)]);
-        const double pumpStart = bench::seconds();
-        QCoreApplication::processEvents();
-        pumps.push_back(bench::seconds() - pumpStart);
-    }
-    bench::report("ns_per_line", elapsed * 1e9 / static_cast<double>(lines));
-    bench::report("bytes_per_line", grown / static_cast<double>(lines));
-    bench::report("ns_pump_after_add", bench::median(pumps) * 1e9);
+    bench::measureAppend(
+        lines, [&](long i) { append(model, bench::fresh(texts[static_cast<std::size_t>(i)])); },
+        [] { QCoreApplication::processEvents(); });
 }

@@ -13,6 +13,9 @@
 
 namespace bench {
 
+// How many distinct lines a side prepares and adds in turn.
+constexpr long LogLineCycle = 1000;
+
 inline std::string logLine(long index)
 {
     static const char* const messages[] = {
