@@ -10,6 +10,13 @@ namespace {
 
 constexpr std::size_t MiB = std::size_t{1} << 20;
 
+// A size fixed by the build, in KiB; 0: fitted to the process's limits.
+#ifdef VANTREL_GUI_STACK_KIB
+constexpr std::size_t FixedStackKiB = VANTREL_GUI_STACK_KIB;
+#else
+constexpr std::size_t FixedStackKiB = 0;
+#endif
+
 // About six days of standstill: a nesting level takes less than half a kilobyte.
 constexpr std::size_t LargeStack = 256 * MiB;
 // Hours of standstill, and many times the loop's reserve.
@@ -35,9 +42,8 @@ std::size_t addressSpaceInUse()
 
 std::size_t guiStackSize()
 {
-#ifdef VANTREL_GUI_STACK_KIB
-    return std::size_t{VANTREL_GUI_STACK_KIB} << 10;
-#else
+    if (FixedStackKiB != 0)
+        return FixedStackKiB << 10;
     rlimit limit{};
     if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
         return LargeStack;
@@ -52,5 +58,4 @@ std::size_t guiStackSize()
     if (afterQt < BufferRoom + MinimumStack)
         return MinimumStack;
     return std::min(LargeStack, afterQt - BufferRoom);
-#endif
 }

@@ -1,9 +1,9 @@
 #include "TApplication.h"
 
+#include "ThreadStack.h"
 #include "components/TControl.h"
 #include "components/TForm.h"
 #include "components/TTimer.h"
-#include "ThreadStack.h"
 
 TApplication* Application = nullptr;
 
