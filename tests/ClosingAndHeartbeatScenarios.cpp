@@ -105,6 +105,19 @@ TEST(Closing, EitherCommandWhileIdleLogsItsLineAndEndsTheProgram)
     }
 }
 
+TEST(Closing, TerminateAndCloseClickedTogetherBothLogTheirLinesBeforeTheProgramEnds)
+{
+    // The termination request is taken only after the posted messages, so the click that
+    // arrived with it is still handled.
+    Scenario s;
+    s.backend.click(1000ms, Form1->Button4);
+    s.backend.click(1000ms, Form1->Button3);
+
+    Application->Run();
+
+    EXPECT_EQ(s.lines, Scenario::at(1000ms, {"Application->Terminate()", "Close()"}));
+}
+
 TEST(Closing, CloseDuringAPumpedComputationEndsWhenTheRunHasReturned)
 {
     Scenario s;

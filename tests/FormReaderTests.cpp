@@ -5,10 +5,10 @@
 
 #include "HeadlessFixture.h"
 #include "components/TButton.h"
-#include "components/TForm.h"
 #include "components/TPanel.h"
 #include "components/TTimer.h"
 #include "form/FormResources.h"
+#include "form/TForm.h"
 
 namespace {
 

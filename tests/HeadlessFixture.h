@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "HeadlessBackend.h"
-#include "loop/TApplication.h"
+#include "app/TApplication.h"
 
 class HeadlessFixture : public ::testing::Test {
 protected:

@@ -192,6 +192,24 @@ TEST_F(MessageLoop, DestroyingATimerStopsIt)
     EXPECT_TRUE(trace.empty());
 }
 
+TEST_F(MessageLoop, DestroyingAControlDropsItsPostedMessagesAndKeepsTheOthers)
+{
+    // Input for a control that is gone would be dispatched to freed memory; the sanitizer
+    // build reports that as a use after free.
+    TButton* before = button("before");
+    TButton* gone = button("gone");
+    TButton* after = button("after");
+    post(before);
+    post(gone);
+    post(after);
+    post(gone);
+    delete gone;
+
+    application.ProcessMessages();
+
+    EXPECT_EQ(trace, (std::vector<std::string>{"before", "after"}));
+}
+
 TEST_F(MessageLoop, ProcessMessagesOnAnEmptyQueueReturnsAtOnceAndOnQuitOnlySetsTerminated)
 {
     application.ProcessMessages();

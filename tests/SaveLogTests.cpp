@@ -16,7 +16,7 @@
 
 #include "HeadlessFixture.h"
 #include "VantrelUnit.h"
-#include "loop/Now.h"
+#include "app/Now.h"
 #include "text/SysUtils.h"
 
 namespace fs = std::filesystem;

@@ -12,8 +12,8 @@
 
 #include "HeadlessBackend.h"
 #include "VantrelUnit.h"
-#include "loop/Now.h"
-#include "loop/TApplication.h"
+#include "app/Now.h"
+#include "app/TApplication.h"
 #include "memory/LargeBuffer.h"
 #include "text/SysUtils.h"
 
@@ -107,8 +107,8 @@ private:
     }
 
     // Counts the pump calls in progress, so that only polls made inside one take time.
-    void dispatchBegin(TComponent&) override {}
-    void dispatchEnd(TComponent&) override {}
+    void dispatchBegin(MessageTarget&) override {}
+    void dispatchEnd(MessageTarget&) override {}
     void pumpBegin() override { ++pumpDepth_; }
     void pumpEnd() override { --pumpDepth_; }
 

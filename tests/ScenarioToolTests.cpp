@@ -128,6 +128,33 @@ TEST_F(ScenarioTool, TheStackSummaryOfAStandstillShowsTheWaitingRunAboveTheHolde
     EXPECT_NE(result.out.find("\n          09:00:03 Test Finished"), std::string::npos);
 }
 
+TEST_F(ScenarioTool, TimerOnFreesARunWaitingForFunction2)
+{
+    // At 6 s a second Timer2 run stacks on top of the standstill and waits for Function2Busy,
+    // held by the first Timer2 run below. Only "Timer ON" clearing that flag lets it go on; a
+    // run that waits for good is parked at the end time instead of hanging the test.
+    write("function2.scenario", "check CheckBox1\n"
+                                "click \"Timer ON\"\n"
+                                "at 6500ms\n"
+                                "click \"Timer OFF\"\n"
+                                "at 8s\n"
+                                "uncheck CheckBox1\n"
+                                "click \"Timer ON\"\n"
+                                "at 8500ms\n"
+                                "click \"Timer OFF\"\n"
+                                "end 20s\n");
+    const Result result = run("function2.scenario");
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::size_t waits = result.out.find("09:00:06 Timer2 try to use Function2...");
+    const std::size_t timerOn = result.out.find("09:00:08 Test Started");
+    ASSERT_NE(waits, std::string::npos) << result.out;
+    ASSERT_NE(timerOn, std::string::npos) << result.out;
+    EXPECT_LT(waits, timerOn);
+    EXPECT_NE(result.out.find("09:00:08 Timer2 start using Function2...", timerOn),
+              std::string::npos)
+        << result.out;
+}
+
 TEST_F(ScenarioTool, SaveLogWritesTheLogIntoTheChosenDirectory)
 {
     fs::create_directories(dir / "logs");

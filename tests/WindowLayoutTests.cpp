@@ -242,7 +242,7 @@ TEST_F(WindowLayout, TabOrderRunsThroughThePanelsControlsThenTheListAndStartsAtB
         Form1->Button1, Form1->Button2,   Form1->CheckBox1, Form1->Button3,
         Form1->Button4, Form1->CheckBox2, Form1->Button5,   Form1->ListBox1,
     };
-    EXPECT_EQ(Form1->TabList(), expected);
+    EXPECT_EQ(Form1->tabList(), expected);
     EXPECT_EQ(Form1->ActiveControl(), Form1->Button1);
     EXPECT_FALSE(Form1->Panel1->TabStop);
     EXPECT_FALSE(Form1->Label1->TabStop);

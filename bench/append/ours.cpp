@@ -8,8 +8,8 @@
 
 #include "QtBackend.h"
 #include "VantrelUnit.h"
+#include "app/TApplication.h"
 #include "common/AppendRun.h"
-#include "loop/TApplication.h"
 
 int main(int argc, char** argv)
 {

@@ -3,9 +3,9 @@
 #include <QApplication>
 
 #include "QtBackend.h"
+#include "app/TApplication.h"
 #include "common/Figures.h"
 #include "components/TButton.h"
-#include "loop/TApplication.h"
 
 int main(int argc, char** argv)
 {

@@ -6,8 +6,8 @@
 
 #include "HeadlessBackend.h"
 #include "VantrelUnit.h"
+#include "app/TApplication.h"
 #include "common/Figures.h"
-#include "loop/TApplication.h"
 
 int main(int argc, char** argv)
 {

@@ -3,8 +3,8 @@
 #include <QApplication>
 
 #include "QtBackend.h"
+#include "app/TApplication.h"
 #include "common/Figures.h"
-#include "loop/TApplication.h"
 
 int main(int argc, char** argv)
 {

@@ -6,8 +6,8 @@
 #include <QApplication>
 
 #include "QtBackend.h"
+#include "app/TApplication.h"
 #include "common/Figures.h"
-#include "loop/TApplication.h"
 
 int main(int argc, char** argv)
 {
@@ -26,7 +26,7 @@ int main(int argc, char** argv)
             application.ProcessMessages();
         const double middle = bench::seconds();
         for (long i = 0; i < Block; ++i) {
-            const bool low = application.StackLow();
+            const bool low = application.stackLow();
             asm volatile("" : : "r"(low)); // keeps every check
         }
         checks += bench::seconds() - middle;

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "QtBackend.h"
+#include "app/TApplication.h"
 #include "common/TimerAccuracy.h"
 #include "components/TTimer.h"
-#include "loop/TApplication.h"
 
 int main(int argc, char** argv)
 {

@@ -5,8 +5,8 @@
 
 #include "components/TCheckBox.h"
 #include "components/TControl.h"
-#include "components/TForm.h"
-#include "loop/TApplication.h"
+#include "form/TForm.h"
+#include "loop/MessageLoop.h"
 
 void HeadlessPeer::changed(Aspect aspect)
 {
@@ -63,19 +63,19 @@ void HeadlessBackend::at(Milliseconds at, std::function<void()> action)
 
 void HeadlessBackend::click(Milliseconds at, TControl* control)
 {
-    this->at(at, [control] { Application->queue().post({MessageKind::Click, control}); });
+    this->at(at, [this, control] { loop().queue().post({MessageKind::Click, control}); });
 }
 
 void HeadlessBackend::toggle(Milliseconds at, TCheckBox* checkBox, bool checked)
 {
-    this->at(at, [checkBox, checked] {
-        Application->queue().post({MessageKind::Toggle, checkBox, checked});
+    this->at(at, [this, checkBox, checked] {
+        loop().queue().post({MessageKind::Toggle, checkBox, checked});
     });
 }
 
 void HeadlessBackend::closeBox(Milliseconds at, TForm* form)
 {
-    this->at(at, [form] { Application->queue().post({MessageKind::Close, form}); });
+    this->at(at, [this, form] { loop().queue().post({MessageKind::Close, form}); });
 }
 
 void HeadlessBackend::reachLimit(const char* why)

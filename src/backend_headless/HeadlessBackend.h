@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "components/Peer.h"
 #include "loop/Backend.h"
 #include "loop/Clock.h"
 
@@ -31,7 +32,7 @@ private:
     HeadlessBackend& backend_;
 };
 
-class HeadlessBackend final : public Backend {
+class HeadlessBackend final : public Backend, public PeerFactory {
 public:
     struct ErrorBox {
         AnsiString caption;
@@ -52,8 +53,8 @@ public:
 
     VirtualClock& virtualClock() { return clock_; }
 
-    // Runs `action` (usually posting input) when the clock reaches `at`. Actions that fall
-    // due together run in the order they were scripted.
+    // Runs `action` when the clock reaches `at`. Actions that fall due together run in the
+    // order they were scripted. The input below is posted to the loop created on this backend.
     void at(Milliseconds at, std::function<void()> action);
     void click(Milliseconds at, TControl* control);
     void toggle(Milliseconds at, TCheckBox* checkBox, bool checked);

@@ -1,14 +1,15 @@
 // The backend that draws real windows with Qt 6 Widgets. It needs a QApplication on the
 // calling thread and runs on that thread only. Qt's callbacks only post messages to the
-// application's queue; handlers run when the platform's loop takes them.
+// queue of the loop created on this backend; handlers run when that loop takes them.
 #pragma once
 
 #include <QTimer>
 
+#include "components/Peer.h"
 #include "loop/Backend.h"
 #include "loop/Clock.h"
 
-class QtBackend final : public Backend {
+class QtBackend final : public Backend, public PeerFactory {
 public:
     QtBackend();
 
@@ -18,8 +19,7 @@ public:
     // Returns after Qt has handled a batch of events or the deadline has passed, whichever
     // comes first; the caller loops, so an early return costs nothing.
     void waitUntil(std::optional<SteadyTime> deadline) override;
-    // Keeps dispatching the application's messages while the box is open; the box is
-    // application modal, so input to the other windows waits until it closes.
+    // Keeps handling the loop's messages while the box is open (see QtErrorBox.h).
     void showErrorBox(const AnsiString& caption, const AnsiString& text) override;
 
 private:

@@ -11,7 +11,7 @@
 #include "components/TCheckBox.h"
 #include "components/TLabel.h"
 #include "components/TPanel.h"
-#include "loop/TApplication.h"
+#include "loop/MessageQueue.h"
 
 namespace {
 
@@ -52,11 +52,6 @@ private:
     const TLabel& label_;
 };
 
-void post(const Message& message)
-{
-    Application->queue().post(message);
-}
-
 } // namespace
 
 QtPanelPeer::QtPanelPeer(TPanel& panel) : QtPeer(panel, newPanelFrame(parentWidget(panel))) {}
@@ -82,12 +77,13 @@ void QtLabelPeer::changed(Aspect aspect)
     }
 }
 
-QtButtonPeer::QtButtonPeer(TButton& button) : QtPeer(button, new QPushButton(parentWidget(button)))
+QtButtonPeer::QtButtonPeer(TButton& button, MessageQueue& queue)
+    : QtPeer(button, new QPushButton(parentWidget(button)))
 {
     // Enter presses the focused button, as Space does.
     this->button()->setAutoDefault(true);
-    QObject::connect(this->button(), &QPushButton::clicked, [&button] {
-        post({MessageKind::Click, &button});
+    QObject::connect(this->button(), &QPushButton::clicked, [&button, &queue] {
+        queue.post({MessageKind::Click, &button});
     });
 }
 
@@ -105,12 +101,12 @@ void QtButtonPeer::changed(Aspect aspect)
         QtPeer::changed(aspect);
 }
 
-QtCheckBoxPeer::QtCheckBoxPeer(TCheckBox& checkBox)
+QtCheckBoxPeer::QtCheckBoxPeer(TCheckBox& checkBox, MessageQueue& queue)
     : QtPeer(checkBox, new QCheckBox(parentWidget(checkBox))), component_(checkBox)
 {
     // clicked, unlike toggled, comes only from the user, not from mirroring Checked.
-    QObject::connect(this->checkBox(), &QCheckBox::clicked, [&checkBox](bool checked) {
-        post({MessageKind::Toggle, &checkBox, checked});
+    QObject::connect(this->checkBox(), &QCheckBox::clicked, [&checkBox, &queue](bool checked) {
+        queue.post({MessageKind::Toggle, &checkBox, checked});
     });
 }
 

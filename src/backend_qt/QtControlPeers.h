@@ -6,6 +6,7 @@
 
 #include "QtPeer.h"
 
+class MessageQueue;
 class QCheckBox;
 class QPushButton;
 class TButton;
@@ -28,7 +29,7 @@ public:
 
 class QtButtonPeer final : public QtPeer {
 public:
-    explicit QtButtonPeer(TButton& button);
+    QtButtonPeer(TButton& button, MessageQueue& queue);
     void changed(Aspect aspect) override;
 
 private:
@@ -37,7 +38,7 @@ private:
 
 class QtCheckBoxPeer final : public QtPeer {
 public:
-    explicit QtCheckBoxPeer(TCheckBox& checkBox);
+    QtCheckBoxPeer(TCheckBox& checkBox, MessageQueue& queue);
     void changed(Aspect aspect) override;
 
 private:

@@ -8,21 +8,21 @@
 #include <cstdlib>
 
 #include "VantrelIcon.h"
-#include "components/TForm.h"
-#include "loop/TApplication.h"
+#include "form/TForm.h"
+#include "loop/MessageQueue.h"
 
 namespace {
 
 class FormWindow final : public QWidget {
 public:
-    explicit FormWindow(TForm& form) : form_(form) {}
+    FormWindow(TForm& form, MessageQueue& queue) : form_(form), queue_(queue) {}
 
 protected:
     void closeEvent(QCloseEvent* event) override
     {
         // The form decides what closing means; the window stays until it is destroyed.
         event->ignore();
-        Application->queue().post({MessageKind::Close, &form_});
+        queue_.post({MessageKind::Close, &form_});
     }
 
     void moveEvent(QMoveEvent* event) override
@@ -47,11 +47,12 @@ private:
         if (frame == QPoint(form_.Left, form_.Top) &&
             client == QSize(form_.ClientWidth(), form_.ClientHeight()))
             return;
-        Application->queue().post({MessageKind::Bounds, &form_, false, frame.x(), frame.y(),
-                                   client.width(), client.height()});
+        queue_.post({MessageKind::Bounds, &form_, false, frame.x(), frame.y(), client.width(),
+                     client.height()});
     }
 
     TForm& form_;
+    MessageQueue& queue_;
 };
 
 // The form's font by name (substituted where the system lacks it) at its character height.
@@ -67,7 +68,8 @@ QFont toQFont(const TFont& font)
 
 } // namespace
 
-QtFormPeer::QtFormPeer(TForm& form) : QtPeer(form, new FormWindow(form)), form_(form)
+QtFormPeer::QtFormPeer(TForm& form, MessageQueue& queue)
+    : QtPeer(form, new FormWindow(form, queue)), form_(form)
 {
     widget()->setWindowIcon(vantrelIcon());
     widget()->setFont(toQFont(form.Font));
@@ -130,7 +132,7 @@ void QtFormPeer::show()
     window->setFont(toQFont(form_.Font));
     if (form_.Color == "clBtnFace")
         fillWithButtonFace(*window);
-    const std::vector<TControl*> tabs = form_.TabList();
+    const std::vector<TControl*> tabs = form_.tabList();
     for (std::size_t i = 1; i < tabs.size(); ++i)
         QWidget::setTabOrder(widgetOf(*tabs[i - 1]), widgetOf(*tabs[i]));
     window->show();

@@ -8,11 +8,12 @@
 
 #include "QtPeer.h"
 
+class MessageQueue;
 class TForm;
 
 class QtFormPeer final : public QtPeer {
 public:
-    explicit QtFormPeer(TForm& form);
+    QtFormPeer(TForm& form, MessageQueue& queue);
     void changed(Aspect aspect) override;
 
 private:

@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <string_view>
 
-#include "loop/Backend.h"
+#include "components/Peer.h"
 
 class TControl;
 

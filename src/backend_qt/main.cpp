@@ -12,9 +12,9 @@
 #include "QtBackend.h"
 #include "VantrelIcon.h"
 #include "WindowSystemStart.h"
+#include "app/TApplication.h"
+#include "app/WinMain.h"
 #include "loop/GuiThread.h"
-#include "loop/TApplication.h"
-#include "loop/WinMain.h"
 
 namespace {
 

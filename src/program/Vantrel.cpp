@@ -1,7 +1,7 @@
 // Program entry: start the application, create the main form, run the main message loop.
 #include "VantrelUnit.h"
-#include "loop/TApplication.h"
-#include "loop/WinMain.h"
+#include "app/TApplication.h"
+#include "app/WinMain.h"
 
 int WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "loop/Now.h"
-#include "loop/Sleep.h"
-#include "loop/TApplication.h"
+#include "app/Now.h"
+#include "app/Sleep.h"
+#include "app/TApplication.h"
 #include "memory/LargeBuffer.h"
 #include "text/SysUtils.h"
 

@@ -2,14 +2,14 @@
 // counter, two ways to end the program, and an event log that can be saved.
 #pragma once
 
-#include "components/Published.h"
 #include "components/TButton.h"
 #include "components/TCheckBox.h"
-#include "components/TForm.h"
 #include "components/TLabel.h"
 #include "components/TListBox.h"
 #include "components/TPanel.h"
 #include "components/TTimer.h"
+#include "form/Published.h"
+#include "form/TForm.h"
 
 class TForm1 : public TForm {
 public: // published: bound by name to the form description

@@ -4,10 +4,10 @@
 
 #include "HeadlessBackend.h"
 #include "VantrelUnit.h"
+#include "app/Now.h"
+#include "app/TApplication.h"
+#include "app/WinMain.h"
 #include "loop/GuiThread.h"
-#include "loop/Now.h"
-#include "loop/TApplication.h"
-#include "loop/WinMain.h"
 #include "memory/LargeBuffer.h"
 
 namespace {
@@ -149,12 +149,13 @@ void ScenarioRunner::advance(SteadyTime duration)
     clock.advance(duration);
 }
 
-void ScenarioRunner::dispatchBegin(TComponent& target)
+void ScenarioRunner::dispatchBegin(MessageTarget& target)
 {
-    recorder_.dispatchBegin(target, now());
+    // Every target of the program's messages is one of its components.
+    recorder_.dispatchBegin(dynamic_cast<TComponent&>(target), now());
 }
 
-void ScenarioRunner::dispatchEnd(TComponent&)
+void ScenarioRunner::dispatchEnd(MessageTarget&)
 {
     const std::vector<HeadlessBackend::ErrorBox>& boxes = backend_->errorBoxes;
     for (; errorBoxesSeen_ < boxes.size(); ++errorBoxesSeen_)

@@ -27,8 +27,8 @@ public:
     // Throws ScenarioError when an action names a control the window does not have.
     Replay run();
 
-    void dispatchBegin(TComponent& target) override;
-    void dispatchEnd(TComponent& target) override;
+    void dispatchBegin(MessageTarget& target) override;
+    void dispatchEnd(MessageTarget& target) override;
     void pumpBegin() override;
     void pumpEnd() override;
 

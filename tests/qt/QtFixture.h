@@ -10,8 +10,8 @@
 
 #include "QtBackend.h"
 #include "QtPeer.h"
-#include "components/TForm.h"
-#include "loop/TApplication.h"
+#include "app/TApplication.h"
+#include "form/TForm.h"
 
 // The one QApplication of the test process; Qt allows no second one alongside it.
 QApplication& qtApplication();

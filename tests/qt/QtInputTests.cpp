@@ -19,7 +19,7 @@ using QtInput = QtFixture;
 
 struct Posted {
     MessageKind kind;
-    TControl* target;
+    MessageTarget* target;
     bool checked;
     int left;
     int top;
@@ -49,7 +49,7 @@ std::vector<Posted> drainPosted(MessageQueue& queue)
 {
     std::vector<Posted> posted;
     while (queue.hasPosted()) {
-        const Message m = queue.take()->posted;
+        const Message m = queue.take()->message;
         posted.push_back({m.kind, m.target, m.checked, m.left, m.top, m.width, m.height});
     }
     return posted;

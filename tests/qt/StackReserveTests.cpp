@@ -103,8 +103,8 @@ TEST_F(StackReserve, CoversTheDeepestPathThatDoesNotNestTwice)
     fs::current_path(previous);
     ASSERT_EQ(Form1->ListBox1->Items->Count(), 2002); // the paths really ran
     RecordProperty("deepest", static_cast<int>(deepest));
-    std::printf("deepest: %zu bytes; reserve: %zu bytes\n", deepest, TApplication::StackReserve);
-    EXPECT_LE(2 * deepest, TApplication::StackReserve);
+    std::printf("deepest: %zu bytes; reserve: %zu bytes\n", deepest, StackGuard::Reserve);
+    EXPECT_LE(2 * deepest, StackGuard::Reserve);
 }
 
 } // namespace

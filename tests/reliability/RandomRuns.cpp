@@ -23,9 +23,9 @@
 #include "RandomScript.h"
 #include "RuleChecker.h"
 #include "VantrelUnit.h"
-#include "loop/Now.h"
-#include "loop/TApplication.h"
-#include "loop/WinMain.h"
+#include "app/Now.h"
+#include "app/TApplication.h"
+#include "app/WinMain.h"
 #include "memory/LargeBuffer.h"
 #include "text/SysUtils.h"
 

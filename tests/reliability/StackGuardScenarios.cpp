@@ -37,7 +37,7 @@ TEST(StackGuard, HoursOfStandstillOnASmallStackEndWithOneReportAndANormalExit)
     fs::current_path(directory);
 
     // Room for a few dozen nested runs above the reserve.
-    runOnStackOf(TApplication::StackReserve + (32u << 10), [] {
+    runOnStackOf(StackGuard::Reserve + (32u << 10), [] {
         Scenario s;
         s.pumpStep = 20ms; // a pump call inside a handler lets 20 ms pass
         s.backend.limit = std::chrono::hours(4);

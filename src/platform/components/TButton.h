@@ -9,16 +9,16 @@ public:
 
     TNotifyEvent OnClick;
 
-    void Dispatch(const Message& message) override
+    void dispatch(const Message& message) override
     {
         if (message.kind == MessageKind::Click && OnClick)
             OnClick(this);
     }
 
-    bool BindEvent(const AnsiString& event, TNotifyEvent handler) override
+    bool bindEvent(const AnsiString& event, TNotifyEvent handler) override
     {
         if (event != "OnClick")
-            return TControl::BindEvent(event, std::move(handler));
+            return TControl::bindEvent(event, std::move(handler));
         OnClick = std::move(handler);
         return true;
     }

@@ -14,13 +14,13 @@ private:
         if (value == Checked)
             return;
         Checked.value_ = value;
-        Changed(Aspect::Checked);
+        mirror(Aspect::Checked);
     }
 
 public:
     Property<TCheckBox, bool, &TCheckBox::SetChecked> Checked{this, false};
 
-    void Dispatch(const Message& message) override
+    void dispatch(const Message& message) override
     {
         if (message.kind == MessageKind::Toggle)
             Checked = message.checked;

@@ -21,12 +21,12 @@ void TComponent::DestroyComponents()
         delete components_.back(); // its destructor removes it from the list
 }
 
-bool TComponent::ReadProperty(const AnsiString&, const FormValue&)
+bool TComponent::readProperty(const AnsiString&, const FormValue&)
 {
     return false;
 }
 
-bool TComponent::BindEvent(const AnsiString&, TNotifyEvent)
+bool TComponent::bindEvent(const AnsiString&, TNotifyEvent)
 {
     return false;
 }

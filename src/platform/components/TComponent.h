@@ -20,8 +20,8 @@ public:
 
     // Form description hooks: each class takes the stored properties and events it knows
     // and answers false for any other name, which the reader reports as an error.
-    virtual bool ReadProperty(const AnsiString& name, const FormValue& value);
-    virtual bool BindEvent(const AnsiString& event, TNotifyEvent handler);
+    virtual bool readProperty(const AnsiString& name, const FormValue& value);
+    virtual bool bindEvent(const AnsiString& event, TNotifyEvent handler);
 
 protected:
     void DestroyComponents();

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "form/FormValue.h"
-#include "loop/TApplication.h"
+#include "FormValue.h"
+#include "loop/MessageLoop.h"
 
 TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {}
 
@@ -11,6 +11,7 @@ TControl::~TControl()
 {
     // Owned components go first, while this control's peer still holds theirs.
     DestroyComponents();
+    MessageLoop::current().queue().forget(this);
     SetParent(nullptr);
     peer_.reset();
 }
@@ -26,23 +27,23 @@ void TControl::SetParent(TControl* parent)
         return;
     parent_->controls_.push_back(this);
     if (peer_ == nullptr)
-        CreatePeer();
+        createPeer();
     if (Align != alNone)
-        parent_->AlignControls();
+        parent_->alignControls();
 }
 
-void TControl::CreatePeer()
+void TControl::createPeer()
 {
-    peer_ = Application->backend().createPeer(*this);
+    peer_ = PeerFactory::current().createPeer(*this);
 }
 
-void TControl::Changed(Aspect aspect)
+void TControl::mirror(Aspect aspect)
 {
     if (peer_ != nullptr)
         peer_->changed(aspect);
 }
 
-bool TControl::StoreBounds(int left, int top, int width, int height)
+bool TControl::storeBounds(int left, int top, int width, int height)
 {
     const bool resized = width != Width || height != Height;
     Left.value_ = left;
@@ -56,16 +57,16 @@ void TControl::SetBounds(int left, int top, int width, int height)
 {
     if (left == Left && top == Top && width == Width && height == Height)
         return;
-    const bool resized = StoreBounds(left, top, width, height);
-    Changed(Aspect::Bounds);
+    const bool resized = storeBounds(left, top, width, height);
+    mirror(Aspect::Bounds);
     if (resized)
-        AlignControls();
+        alignControls();
 }
 
-void TControl::AdoptBounds(int left, int top, int width, int height)
+void TControl::adoptBounds(int left, int top, int width, int height)
 {
-    if (StoreBounds(left, top, width, height))
-        AlignControls();
+    if (storeBounds(left, top, width, height))
+        alignControls();
 }
 
 void TControl::SetCaption(AnsiString value)
@@ -73,7 +74,7 @@ void TControl::SetCaption(AnsiString value)
     if (value == Caption.get())
         return;
     Caption.value_ = std::move(value);
-    Changed(Aspect::Caption);
+    mirror(Aspect::Caption);
 }
 
 void TControl::SetAlign(TAlign value)
@@ -82,7 +83,7 @@ void TControl::SetAlign(TAlign value)
         return;
     Align.value_ = value;
     if (parent_ != nullptr)
-        parent_->AlignControls();
+        parent_->alignControls();
 }
 
 void TControl::SetVisible(bool value)
@@ -90,10 +91,10 @@ void TControl::SetVisible(bool value)
     if (value == Visible)
         return;
     Visible.value_ = value;
-    Changed(Aspect::Visible);
+    mirror(Aspect::Visible);
 }
 
-void TControl::AlignControls()
+void TControl::alignControls()
 {
     int top = 0;
     for (TControl* child : controls_) {
@@ -108,9 +109,9 @@ void TControl::AlignControls()
     }
 }
 
-void TControl::Dispatch(const Message&) {}
+void TControl::dispatch(const Message&) {}
 
-std::vector<TControl*> TControl::TabList() const
+std::vector<TControl*> TControl::tabList() const
 {
     std::vector<TControl*> ordered = controls_;
     std::stable_sort(ordered.begin(), ordered.end(), [](const TControl* a, const TControl* b) {
@@ -120,13 +121,13 @@ std::vector<TControl*> TControl::TabList() const
     for (TControl* child : ordered) {
         if (child->TabStop)
             list.push_back(child);
-        const std::vector<TControl*> nested = child->TabList();
+        const std::vector<TControl*> nested = child->tabList();
         list.insert(list.end(), nested.begin(), nested.end());
     }
     return list;
 }
 
-bool TControl::ReadProperty(const AnsiString& name, const FormValue& value)
+bool TControl::readProperty(const AnsiString& name, const FormValue& value)
 {
     if (name == "Left")
         Left = value.asInt();
@@ -151,6 +152,6 @@ bool TControl::ReadProperty(const AnsiString& name, const FormValue& value)
         else
             throw EReadError("unknown alignment " + align);
     } else
-        return TComponent::ReadProperty(name, value);
+        return TComponent::readProperty(name, value);
     return true;
 }

@@ -1,19 +1,21 @@
 // A visible control: parent, bounds relative to the parent's client area, caption,
 // alignment and tab order. Its peer, created once it has a parent, mirrors this state;
-// the component is the truth.
+// the component is the truth. Input for it arrives as messages; destroying it drops those
+// still waiting in the queue.
 #pragma once
 
 #include <memory>
 #include <vector>
 
+#include "Peer.h"
 #include "Property.h"
 #include "TComponent.h"
-#include "loop/Backend.h"
 #include "loop/Message.h"
+#include "loop/MessageTarget.h"
 
 enum TAlign { alNone, alTop, alClient };
 
-class TControl : public TComponent {
+class TControl : public TComponent, public MessageTarget {
 public:
     explicit TControl(TComponent* AOwner);
     ~TControl() override;
@@ -47,27 +49,27 @@ public:
     virtual int ClientHeight() const { return Height; }
 
     // Handles a message taken from the queue and addressed to this control.
-    virtual void Dispatch(const Message& message);
+    void dispatch(const Message& message) override;
 
     // The tab stops below this control in tab order, depth first.
-    std::vector<TControl*> TabList() const;
+    std::vector<TControl*> tabList() const;
 
     Peer* peer() const { return peer_.get(); }
 
-    bool ReadProperty(const AnsiString& name, const FormValue& value) override;
+    bool readProperty(const AnsiString& name, const FormValue& value) override;
 
 protected:
-    void CreatePeer();
-    void Changed(Aspect aspect);
+    void createPeer();
+    void mirror(Aspect aspect);
     // Takes bounds that the control's window has already been given from outside (by the
     // user or the window manager) and lays out the children; nothing is mirrored back.
-    void AdoptBounds(int left, int top, int width, int height);
+    void adoptBounds(int left, int top, int width, int height);
     // Lays out the children aligned alTop, then the one aligned alClient.
-    void AlignControls();
+    void alignControls();
 
 private:
     // Stores the bounds; true when the size changed.
-    bool StoreBounds(int left, int top, int width, int height);
+    bool storeBounds(int left, int top, int width, int height);
 
     TControl* parent_ = nullptr;
     std::vector<TControl*> controls_;

@@ -1,17 +1,17 @@
 #include "TListBox.h"
 
-#include "form/FormValue.h"
+#include "FormValue.h"
 
 TListBox::TListBox(TComponent* AOwner) : TControl(AOwner)
 {
     TabStop = true;
-    lines_.OnAdded = [this](int) { Changed(Aspect::Items); };
+    lines_.OnAdded = [this](int) { mirror(Aspect::Items); };
 }
 
-bool TListBox::ReadProperty(const AnsiString& name, const FormValue& value)
+bool TListBox::readProperty(const AnsiString& name, const FormValue& value)
 {
     if (name != "ItemHeight")
-        return TControl::ReadProperty(name, value);
+        return TControl::readProperty(name, value);
     ItemHeight = value.asInt();
     return true;
 }

@@ -16,5 +16,5 @@ public:
     TStrings* const Items = &lines_;
     int ItemHeight = 13;
 
-    bool ReadProperty(const AnsiString& name, const FormValue& value) override;
+    bool readProperty(const AnsiString& name, const FormValue& value) override;
 };

@@ -1,13 +1,13 @@
 #include "TTimer.h"
 
-#include "form/FormValue.h"
-#include "loop/TApplication.h"
+#include "FormValue.h"
+#include "loop/MessageLoop.h"
 
 TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner) {}
 
 TTimer::~TTimer()
 {
-    Application->queue().stopTimer(this);
+    MessageLoop::current().queue().forget(this);
 }
 
 void TTimer::SetEnabled(bool value)
@@ -36,19 +36,19 @@ void TTimer::SetOnTimer(TNotifyEvent handler)
 
 void TTimer::UpdateTimer()
 {
-    MessageQueue& queue = Application->queue();
+    MessageQueue& queue = MessageLoop::current().queue();
     queue.stopTimer(this);
     if (Enabled && Interval != 0 && OnTimer.get())
         queue.startTimer(this, Milliseconds(Interval));
 }
 
-void TTimer::Tick()
+void TTimer::dispatch(const Message& message)
 {
-    if (OnTimer.get())
+    if (message.kind == MessageKind::Tick && OnTimer.get())
         OnTimer.get()(this);
 }
 
-bool TTimer::ReadProperty(const AnsiString& name, const FormValue& value)
+bool TTimer::readProperty(const AnsiString& name, const FormValue& value)
 {
     if (name == "Enabled")
         Enabled = value.asBool();
@@ -60,14 +60,14 @@ bool TTimer::ReadProperty(const AnsiString& name, const FormValue& value)
     } else if (name == "Left" || name == "Top")
         value.asInt(); // its place on the design surface; no effect at run time
     else
-        return TComponent::ReadProperty(name, value);
+        return TComponent::readProperty(name, value);
     return true;
 }
 
-bool TTimer::BindEvent(const AnsiString& event, TNotifyEvent handler)
+bool TTimer::bindEvent(const AnsiString& event, TNotifyEvent handler)
 {
     if (event != "OnTimer")
-        return TComponent::BindEvent(event, std::move(handler));
+        return TComponent::bindEvent(event, std::move(handler));
     OnTimer = std::move(handler);
     return true;
 }

@@ -6,8 +6,9 @@
 
 #include "Property.h"
 #include "TComponent.h"
+#include "loop/MessageTarget.h"
 
-class TTimer : public TComponent {
+class TTimer : public TComponent, public MessageTarget {
 public:
     explicit TTimer(TComponent* AOwner);
     ~TTimer() override;
@@ -22,11 +23,11 @@ public:
     Property<TTimer, unsigned, &TTimer::SetInterval> Interval{this, 1000};
     Property<TTimer, TNotifyEvent, &TTimer::SetOnTimer> OnTimer{this, {}};
 
-    // Runs OnTimer with this timer as sender; called when a loop takes the timer's tick.
-    void Tick();
+    // Runs OnTimer with this timer as sender when a loop takes the timer's tick.
+    void dispatch(const Message& message) override;
 
-    bool ReadProperty(const AnsiString& name, const FormValue& value) override;
-    bool BindEvent(const AnsiString& event, TNotifyEvent handler) override;
+    bool readProperty(const AnsiString& name, const FormValue& value) override;
+    bool bindEvent(const AnsiString& event, TNotifyEvent handler) override;
 
 private:
     void UpdateTimer();

@@ -6,9 +6,9 @@
 
 #include "ClassRegistry.h"
 #include "FormResources.h"
-#include "FormValue.h"
+#include "TForm.h"
+#include "components/FormValue.h"
 #include "components/TControl.h"
-#include "components/TForm.h"
 
 namespace {
 
@@ -260,13 +260,13 @@ private:
             for (const Published::Method& method : published_.methods) {
                 if (method.name != handlerName)
                     continue;
-                if (!component.BindEvent(name, method.handler))
+                if (!component.bindEvent(name, method.handler))
                     throw EReadError("unknown event " + name + " of " + component.Name);
                 return;
             }
             throw EReadError("unknown handler " + handlerName);
         }
-        if (!component.ReadProperty(name, value))
+        if (!component.readProperty(name, value))
             throw EReadError("unknown property " + name + " of " + component.Name);
     }
 

@@ -4,7 +4,7 @@
 // published field left without its object is an EReadError naming the line.
 #pragma once
 
-#include "components/Published.h"
+#include "Published.h"
 #include "text/AnsiString.h"
 
 class TForm;

@@ -1,19 +1,19 @@
 // A watcher of the message loop, for tools that draw the call stack over time (the scenario
-// runner). The application reports the dispatch of every message a loop takes (a posted
-// message to a control, or a timer's tick) and every ProcessMessages() call; on the one GUI
-// thread these begin and end properly nested. A dispatch ends after its handler has returned
-// or thrown and the exception has been reported. The observer may make virtual time pass but
-// must not dispatch messages itself. Unset, the loop pays one pointer test per event.
+// runner). The loop reports the dispatch of every message it takes (a posted message to a
+// control, or a timer's tick) and every ProcessMessages() call; on the one GUI thread these
+// begin and end properly nested. A dispatch ends after its handler has returned or thrown and
+// the exception has been reported. The observer may make virtual time pass but must not
+// dispatch messages itself. Unset, the loop pays one pointer test per event.
 #pragma once
 
-class TComponent;
+class MessageTarget;
 
 class LoopObserver {
 public:
     virtual ~LoopObserver() = default;
 
-    virtual void dispatchBegin(TComponent& target) = 0;
-    virtual void dispatchEnd(TComponent& target) = 0;
+    virtual void dispatchBegin(MessageTarget& target) = 0;
+    virtual void dispatchEnd(MessageTarget& target) = 0;
     virtual void pumpBegin() = 0;
     virtual void pumpEnd() = 0;
 };

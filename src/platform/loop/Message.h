@@ -1,8 +1,9 @@
 // A posted message: input turned into data by a backend, or a request made by the
-// platform. The target control handles it when a loop takes it from the queue.
+// platform; or a timer's tick, made by the queue when it falls due. The target handles it
+// when a loop takes it from the queue.
 #pragma once
 
-class TControl;
+class MessageTarget;
 
 enum class MessageKind {
     Click,  // a button was pressed
@@ -10,11 +11,12 @@ enum class MessageKind {
     Close,  // the window's close box
     Bounds, // the user or the window manager moved or resized the window: its frame at
             // `left`, `top`, its client area `width` x `height`
+    Tick,   // a timer's deadline has passed
 };
 
 struct Message {
     MessageKind kind;
-    TControl* target;
+    MessageTarget* target;
     bool checked = false;
     int left = 0;
     int top = 0;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-void MessageQueue::startTimer(TTimer* timer, Milliseconds interval)
+void MessageQueue::startTimer(MessageTarget* timer, Milliseconds interval)
 {
     const SteadyTime deadline = clock_.steadyNow() + interval;
     for (ArmedTimer& armed : timers_) {
@@ -15,21 +15,27 @@ void MessageQueue::startTimer(TTimer* timer, Milliseconds interval)
     timers_.push_back({timer, interval, deadline});
 }
 
-void MessageQueue::stopTimer(TTimer* timer)
+void MessageQueue::stopTimer(MessageTarget* timer)
 {
     std::erase_if(timers_, [timer](const ArmedTimer& armed) { return armed.timer == timer; });
+}
+
+void MessageQueue::forget(MessageTarget* target)
+{
+    std::erase_if(posted_, [target](const Message& message) { return message.target == target; });
+    stopTimer(target);
 }
 
 std::optional<MessageQueue::Entry> MessageQueue::take(bool ticks)
 {
     if (!posted_.empty()) {
-        Entry entry{Entry::Kind::Posted, posted_.front(), nullptr};
+        Entry entry{Entry::Kind::Message, posted_.front()};
         posted_.pop_front();
         return entry;
     }
     if (quitRequested_) {
         quitRequested_ = false;
-        return Entry{Entry::Kind::Quit, {}, nullptr};
+        return Entry{Entry::Kind::Quit, {}};
     }
     if (!ticks || timers_.empty())
         return std::nullopt;
@@ -45,7 +51,7 @@ std::optional<MessageQueue::Entry> MessageQueue::take(bool ticks)
     // handling time shifts later deadlines.
     const auto missed = (now - due->deadline) / due->interval;
     due->deadline += (missed + 1) * due->interval;
-    return Entry{Entry::Kind::Tick, {}, due->timer};
+    return Entry{Entry::Kind::Message, {MessageKind::Tick, due->timer}};
 }
 
 std::optional<SteadyTime> MessageQueue::nextDeadline() const

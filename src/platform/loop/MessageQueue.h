@@ -12,14 +12,11 @@
 #include "Clock.h"
 #include "Message.h"
 
-class TTimer;
-
 class MessageQueue {
 public:
     struct Entry {
-        enum class Kind { Posted, Quit, Tick } kind;
-        Message posted; // Kind::Posted
-        TTimer* timer;  // Kind::Tick
+        enum class Kind { Message, Quit } kind;
+        Message message; // Kind::Message: posted, or a timer's tick
     };
 
     explicit MessageQueue(Clock& clock) : clock_(clock) {}
@@ -30,10 +27,13 @@ public:
     // True from the quit request until a loop takes it.
     bool quitRequested() const { return quitRequested_; }
 
-    // Arms `timer` with a fresh period from now, replacing any earlier arming.
-    void startTimer(TTimer* timer, Milliseconds interval);
+    // Arms `timer` with a fresh period from now, replacing any earlier arming; its ticks are
+    // messages of kind Tick addressed to it.
+    void startTimer(MessageTarget* timer, Milliseconds interval);
     // Disarms `timer`; a tick that was due is dropped.
-    void stopTimer(TTimer* timer);
+    void stopTimer(MessageTarget* timer);
+    // Drops every posted message to `target` and disarms it: it is going away.
+    void forget(MessageTarget* target);
 
     // The next entry; a due tick only when `ticks` is true, otherwise it stays due.
     std::optional<Entry> take(bool ticks = true);
@@ -42,7 +42,7 @@ public:
 
 private:
     struct ArmedTimer {
-        TTimer* timer;
+        MessageTarget* timer;
         SteadyTime interval;
         SteadyTime deadline;
     };

@@ -1,30 +1,30 @@
 #include "TForm.h"
 
-#include "form/FormReader.h"
-#include "form/FormValue.h"
-#include "loop/TApplication.h"
+#include "FormReader.h"
+#include "components/FormValue.h"
+#include "loop/MessageLoop.h"
 
 TForm::TForm(TComponent* AOwner, const Published& published) : TControl(AOwner)
 {
     Visible = false;
-    CreatePeer();
+    createPeer();
     ReadForm(*this, published);
-    const std::vector<TControl*> tabs = TabList();
+    const std::vector<TControl*> tabs = tabList();
     if (!tabs.empty()) {
         activeControl_ = tabs.front();
-        Changed(Aspect::Focus);
+        mirror(Aspect::Focus);
     }
 }
 
 void TForm::Close()
 {
-    if (this == Application->MainForm)
-        Application->Terminate();
+    if (main_)
+        MessageLoop::current().queue().postQuit();
     else
         Visible = false;
 }
 
-void TForm::Dispatch(const Message& message)
+void TForm::dispatch(const Message& message)
 {
     switch (message.kind) {
     case MessageKind::Close:
@@ -32,7 +32,7 @@ void TForm::Dispatch(const Message& message)
         break;
     case MessageKind::Bounds:
         // The window is there already; mirroring it back would fight the window manager.
-        AdoptBounds(message.left, message.top, message.width + FrameWidth,
+        adoptBounds(message.left, message.top, message.width + FrameWidth,
                     message.height + FrameHeight);
         break;
     default:
@@ -40,7 +40,7 @@ void TForm::Dispatch(const Message& message)
     }
 }
 
-bool TForm::ReadProperty(const AnsiString& name, const FormValue& value)
+bool TForm::readProperty(const AnsiString& name, const FormValue& value)
 {
     if (name == "Color")
         Color = value.asIdentifier();
@@ -63,6 +63,6 @@ bool TForm::ReadProperty(const AnsiString& name, const FormValue& value)
         if (value.asBool())
             throw EReadError("OldCreateOrder True is not supported");
     } else
-        return TControl::ReadProperty(name, value);
+        return TControl::readProperty(name, value);
     return true;
 }

@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "TComponent.h"
+#include "components/TComponent.h"
 #include "text/AnsiString.h"
 
 struct Published {

@@ -1,9 +1,10 @@
 // A top-level window built from its form description. It is created hidden; Close() on the
-// application's main form ends in Application->Terminate() and leaves the window shown.
+// application's main form requests the end of the loop, as Application->Terminate() does,
+// and leaves the window shown.
 #pragma once
 
 #include "Published.h"
-#include "TControl.h"
+#include "components/TControl.h"
 
 struct TFont {
     AnsiString Name = "MS Sans Serif";
@@ -18,9 +19,11 @@ public:
     TForm(TComponent* AOwner, const Published& published);
 
     void Close();
+    // Made so by the application for its main form, whose Close() ends the loop.
+    void makeMain() { main_ = true; }
     void Show() { Visible = true; }
     // The control that takes the focus when the window is first activated: the first tab
-    // stop in tab order. Tab then moves through TabList() and wraps around.
+    // stop in tab order. Tab then moves through tabList() and wraps around.
     TControl* ActiveControl() const { return activeControl_; }
 
     TFont Font;
@@ -34,9 +37,10 @@ public:
     int ClientWidth() const override { return Width - FrameWidth; }
     int ClientHeight() const override { return Height - FrameHeight; }
 
-    void Dispatch(const Message& message) override;
-    bool ReadProperty(const AnsiString& name, const FormValue& value) override;
+    void dispatch(const Message& message) override;
+    bool readProperty(const AnsiString& name, const FormValue& value) override;
 
 private:
     TControl* activeControl_ = nullptr;
+    bool main_ = false;
 };

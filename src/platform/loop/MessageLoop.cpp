@@ -1,0 +1,84 @@
+#include "MessageLoop.h"
+
+MessageLoop* MessageLoop::current_ = nullptr;
+
+MessageLoop::MessageLoop(Backend& backend, Host& host)
+    : backend_(backend), host_(host), queue_(backend.clock())
+{
+    backend_.loop_ = this;
+    current_ = this;
+}
+
+MessageLoop::~MessageLoop()
+{
+    current_ = nullptr;
+    backend_.loop_ = nullptr;
+}
+
+void MessageLoop::run(const bool& done)
+{
+    do {
+        stack_.atTopLevel(); // every handler has returned: a new report may follow
+        handleMessage();
+    } while (!done);
+}
+
+void MessageLoop::handleMessage()
+{
+    if (!processMessage())
+        backend_.waitUntil(stack_.low() ? std::nullopt : queue_.nextDeadline());
+}
+
+void MessageLoop::processMessages()
+{
+    if (observer_ != nullptr)
+        observer_->pumpBegin();
+    while (processMessage()) {
+    }
+    if (observer_ != nullptr)
+        observer_->pumpEnd();
+}
+
+void MessageLoop::dispatchGuarded(const Message& message)
+{
+    MessageTarget& target = *message.target;
+    if (observer_ != nullptr)
+        observer_->dispatchBegin(target);
+    try {
+        target.dispatch(message);
+    } catch (...) {
+        host_.handlerFailed(target);
+    }
+    if (observer_ != nullptr)
+        observer_->dispatchEnd(target);
+}
+
+bool MessageLoop::processMessage()
+{
+    const bool stackLow = stack_.low();
+    if (stackLow && stack_.lowDispatchRunning())
+        return false;
+    if (!queue_.hasPosted())
+        backend_.poll();
+    const std::optional<MessageQueue::Entry> entry = queue_.take(!stackLow);
+    if (!entry) {
+        if (stackLow && stack_.firstHoldSinceTop() && tickHeld()) {
+            stack_.holdReported();
+            const StackGuard::Dispatch box(stack_, true);
+            host_.ticksHeld();
+        }
+        return false;
+    }
+    const StackGuard::Dispatch dispatch(stack_, stackLow);
+    if (entry->kind == MessageQueue::Entry::Kind::Quit)
+        host_.quitTaken();
+    else
+        dispatchGuarded(entry->message);
+    return true;
+}
+
+bool MessageLoop::tickHeld()
+{
+    const std::optional<SteadyTime> deadline = queue_.nextDeadline();
+    return deadline && *deadline <= backend_.clock().steadyNow();
+}
