@@ -2,7 +2,9 @@
 # Helpers shared by the real-window tests; sourced by each tests/e2e/test_*.sh.
 # A test runs under tests/e2e/run.sh, which provides DISPLAY (Xvfb + openbox)
 # and E2E_ARTIFACTS, and passes the program's path as the first argument.
-# Exit codes of a test: 0 passed, 1 failed, 77 skipped.
+# Exit codes of a test: 0 passed; 1 failed; 77 (E2E_SKIP, through skip) skipped:
+# the test, or a part of it, could not run here, for a reason printed above.
+# A skip is no failure; run.sh counts it apart from passes and failures.
 
 set -euo pipefail
 
