@@ -18,6 +18,7 @@ SAVED=""
 DIFFERING=0
 EXIT_CODE=""
 MESSAGES=()
+STANDSTILL_SECONDS=""
 # Extra environment for the program, NAME=value words, set before app_start.
 APP_ENV=()
 
@@ -249,4 +250,44 @@ read_log() {
       fail "$name: line without a time stamp: '$line'"
     MESSAGES+=("${BASH_REMATCH[1]}")
   done <"$file"
+}
+
+# Clicks "Timer ON", then "SaveLog", so that the saved log starts with the
+# Timer ON line; sets SAVED. Fails the test, its message led by $3, when no
+# file comes within $2 seconds.
+save_log_after_timer_on() {
+  local window="$1" seconds="$2" what="$3"
+  click "$window" Button1
+  sleep 0.5
+  save_log "$window" "$seconds"
+  [ -n "$SAVED" ] || fail "$what: SaveLog wrote no file within $seconds s"
+}
+
+# Reads the saved log into MESSAGES and fails the test, its message led by $1,
+# unless the first line is the one "Timer ON" writes.
+expect_log_starts_with_timer_on() {
+  read_log "$WORK_DIR/$SAVED"
+  [ "${MESSAGES[0]:-}" = "Test Started ------------ Timer ON" ] ||
+    fail "$1: first log line '${MESSAGES[0]:-}', want the Timer ON line"
+}
+
+# Checks CheckBox1 and clicks "Timer ON": ticks handled inside pumped
+# computations then nest until a run waits for a flag that a run below it
+# holds, a standstill. Then runs the command given once a second until it
+# succeeds, for up to $2 seconds, and sets STANDSTILL_SECONDS to the time it
+# took; returns 1 when it never succeeds.
+start_standstill() {
+  local window="$1" limit="$2" started
+  shift 2
+  click "$window" CheckBox1
+  click "$window" Button1
+  started=$SECONDS
+  while [ $((SECONDS - started)) -lt "$limit" ]; do
+    sleep 1
+    if "$@"; then
+      STANDSTILL_SECONDS=$((SECONDS - started))
+      return 0
+    fi
+  done
+  return 1
 }
