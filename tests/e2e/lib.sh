@@ -2,7 +2,9 @@
 # Helpers shared by the real-window tests; sourced by each tests/e2e/test_*.sh.
 # A test runs under tests/e2e/run.sh, which provides DISPLAY (Xvfb + openbox)
 # and E2E_ARTIFACTS, and passes the program's path as the first argument.
-# Exit codes of a test: 0 passed, 1 failed, 77 skipped.
+# Exit codes of a test: 0 passed; 1 failed; 77 (E2E_SKIP, through skip) skipped:
+# the test, or a part of it, could not run here, for a reason printed above.
+# A skip is no failure; run.sh counts it apart from passes and failures.
 
 set -euo pipefail
 
@@ -16,6 +18,7 @@ SAVED=""
 DIFFERING=0
 EXIT_CODE=""
 MESSAGES=()
+STANDSTILL_SECONDS=""
 # Extra environment for the program, NAME=value words, set before app_start.
 APP_ENV=()
 
@@ -247,4 +250,44 @@ read_log() {
       fail "$name: line without a time stamp: '$line'"
     MESSAGES+=("${BASH_REMATCH[1]}")
   done <"$file"
+}
+
+# Clicks "Timer ON", then "SaveLog", so that the saved log starts with the
+# Timer ON line; sets SAVED. Fails the test, its message led by $3, when no
+# file comes within $2 seconds.
+save_log_after_timer_on() {
+  local window="$1" seconds="$2" what="$3"
+  click "$window" Button1
+  sleep 0.5
+  save_log "$window" "$seconds"
+  [ -n "$SAVED" ] || fail "$what: SaveLog wrote no file within $seconds s"
+}
+
+# Reads the saved log into MESSAGES and fails the test, its message led by $1,
+# unless the first line is the one "Timer ON" writes.
+expect_log_starts_with_timer_on() {
+  read_log "$WORK_DIR/$SAVED"
+  [ "${MESSAGES[0]:-}" = "Test Started ------------ Timer ON" ] ||
+    fail "$1: first log line '${MESSAGES[0]:-}', want the Timer ON line"
+}
+
+# Checks CheckBox1 and clicks "Timer ON": ticks handled inside pumped
+# computations then nest until a run waits for a flag that a run below it
+# holds, a standstill. Then runs the command given once a second until it
+# succeeds, for up to $2 seconds, and sets STANDSTILL_SECONDS to the time it
+# took; returns 1 when it never succeeds.
+start_standstill() {
+  local window="$1" limit="$2" started
+  shift 2
+  click "$window" CheckBox1
+  click "$window" Button1
+  started=$SECONDS
+  while [ $((SECONDS - started)) -lt "$limit" ]; do
+    sleep 1
+    if "$@"; then
+      STANDSTILL_SECONDS=$((SECONDS - started))
+      return 0
+    fi
+  done
+  return 1
 }

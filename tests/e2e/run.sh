@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Runs the real-window tests against a built program on a private X server:
-#   bash tests/e2e/run.sh build/Vantrel
-# Starts Xvfb on a free display and openbox on it, runs every test_*.sh here,
-# and ends with the line "N passed, N failed". Screenshots go to
-# $E2E_ARTIFACTS (default tests/e2e/artifacts).
+#   bash tests/e2e/run.sh build/Vantrel [tests/e2e/test_X.sh ...]
+# Starts Xvfb on a free display and openbox on it, runs the tests named (every
+# test_*.sh here by default), and ends with the line "N passed, N skipped,
+# N failed". A skipped test (exit code 77, see lib.sh) is no failure: the run
+# exits non-zero only when a test failed. Screenshots go to $E2E_ARTIFACTS
+# (default tests/e2e/artifacts).
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -49,11 +51,10 @@ for test in "${tests[@]}"; do
   took=$((SECONDS - started))
   case "$code" in
     0) echo "PASS $name (${took}s)"; passed=$((passed + 1)) ;;
-    77) echo "PASS $name (${took}s, skipped in part, see above)"; passed=$((passed + 1)); skipped=$((skipped + 1)) ;;
+    77) echo "SKIP $name (${took}s, see above)"; skipped=$((skipped + 1)) ;;
     *) echo "FAIL $name (${took}s, exit $code)"; failed=$((failed + 1)) ;;
   esac
 done
 
-[ "$skipped" -eq 0 ] || echo "e2e: $skipped of the passed tests skipped a part that depends on timing"
-echo "$passed passed, $failed failed"
+echo "$passed passed, $skipped skipped, $failed failed"
 [ "$failed" -eq 0 ]

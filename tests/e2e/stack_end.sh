@@ -15,21 +15,19 @@ boxes() {
   xdotool search --onlyvisible --name '^Vantrel Problem$' 2>/dev/null | grep -vx "$WINDOW" || true
 }
 
+# Whether the loop has reported reaching the reserve; sets box to the report.
+reported() {
+  app_alive || fail "program ended during the standstill: $(tail -n 5 "$WORK_DIR/app.out")"
+  box="$(boxes | head -n 1)"
+  [ -n "$box" ]
+}
+
 app_start "$1"
 app_window
 
-click "$WINDOW" CheckBox1
-click "$WINDOW" Button1
-
-box=""
-started=$SECONDS
-while [ -z "$box" ] && [ $((SECONDS - started)) -lt 180 ]; do
-  app_alive || fail "program ended during the standstill: $(tail -n 5 "$WORK_DIR/app.out")"
-  sleep 1
-  box="$(boxes | head -n 1)"
-done
-[ -n "$box" ] || fail "no report within 180 s of Timer ON (is this a small-stack build?)"
-log "report after $((SECONDS - started)) s of standstill"
+start_standstill "$WINDOW" 180 reported ||
+  fail "no report within 180 s of Timer ON (is this a small-stack build?)"
+log "report after $STANDSTILL_SECONDS s of standstill"
 import -window root "$E2E_ARTIFACTS/stack-end-report.png"
 xdotool windowactivate --sync "$box" key Return
 sleep 1

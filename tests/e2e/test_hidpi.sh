@@ -34,13 +34,8 @@ check_scale() {
   log "scale $scale on $size: frame at $fx,$fy ${fw}x${fh}, client ${cw}x${ch}"
   import -window root "$E2E_ARTIFACTS/hidpi-scale$scale.png"
 
-  click "$WINDOW" Button1
-  sleep 0.5
-  save_log "$WINDOW" 15
-  [ -n "$SAVED" ] || fail "scale $scale: SaveLog, clicked where the scaled layout puts it, wrote nothing"
-  read_log "$WORK_DIR/$SAVED"
-  [ "${MESSAGES[0]:-}" = "Test Started ------------ Timer ON" ] ||
-    fail "scale $scale: first log line '${MESSAGES[0]:-}', want the Timer ON line"
+  save_log_after_timer_on "$WINDOW" 15 "scale $scale, clicking where the scaled layout puts the buttons"
+  expect_log_starts_with_timer_on "scale $scale"
 
   wmctrl -i -c "$WINDOW"
   app_wait_exit 20 || fail "scale $scale: still running 20 s after the close request"

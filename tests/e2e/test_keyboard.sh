@@ -18,9 +18,7 @@ sleep 0.5
 
 save_log "$WINDOW" 20
 [ -n "$SAVED" ] || fail "SaveLog wrote no file within 20 s"
-read_log "$WORK_DIR/$SAVED"
-[ "${MESSAGES[0]:-}" = "Test Started ------------ Timer ON" ] ||
-  fail "first log line '${MESSAGES[0]:-}', want the Timer ON line from Enter"
+expect_log_starts_with_timer_on "Enter on Timer ON"
 found=""
 for message in "${MESSAGES[@]}"; do
   [ "$message" = "Test Finished ----------- Timer OFF" ] && found=yes

@@ -26,23 +26,18 @@ shows_standstill() {
   return 1
 }
 
+# Whether a log saved now shows a standstill; leaves it in SAVED and MESSAGES.
+saved_log_shows_standstill() {
+  save_log "$WINDOW" 10
+  [ -n "$SAVED" ] && read_log "$WORK_DIR/$SAVED" && shows_standstill
+}
+
 app_start "$1"
 app_window
 
-click "$WINDOW" CheckBox1
-click "$WINDOW" Button1
-
-standstill=""
-started=$SECONDS
-while [ -z "$standstill" ] && [ $((SECONDS - started)) -lt 20 ]; do
-  sleep 1
-  save_log "$WINDOW" 10
-  [ -n "$SAVED" ] || continue
-  read_log "$WORK_DIR/$SAVED"
-  if shows_standstill; then standstill=yes; fi
-done
-[ -n "$standstill" ] || skip "no standstill arose within 20 s of Timer ON"
-log "standstill after $((SECONDS - started)) s; last lines of $SAVED:"
+start_standstill "$WINDOW" 20 saved_log_shows_standstill ||
+  skip "no standstill arose within 20 s of Timer ON"
+log "standstill after $STANDSTILL_SECONDS s; last lines of $SAVED:"
 printf '    %s\n' "${MESSAGES[@]: -4}"
 import -window root "$E2E_ARTIFACTS/standstill.png"
 # The picture of the window in the README (docs/standstill.png) is this one.

@@ -24,10 +24,7 @@ check_locale() {
   APP_ENV=(LOCPATH="$locales" LC_TIME="$locale")
   app_start "$BINARY"
   app_window
-  click "$WINDOW" Button1
-  sleep 0.5
-  save_log "$WINDOW" 20
-  [ -n "$SAVED" ] || fail "$locale: SaveLog wrote no file within 20 s"
+  save_log_after_timer_on "$WINDOW" 20 "$locale"
   iconv -f UTF-8 -t UTF-8 "$WORK_DIR/$SAVED" >/dev/null 2>&1 ||
     fail "$locale: $SAVED is not valid UTF-8: $(head -n 1 "$WORK_DIR/$SAVED" | od -An -tx1 | head -n 1)"
   first="$(head -n 1 "$WORK_DIR/$SAVED" | tr -d '\r')"

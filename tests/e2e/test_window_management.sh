@@ -66,13 +66,8 @@ wait_still "$WINDOW"
 expect_geometry "minimized and restored" "$mx $my 800 600"
 
 # The window still works where it now is: "Timer ON" writes its line.
-click "$WINDOW" Button1
-sleep 0.5
-save_log "$WINDOW" 10
-[ -n "$SAVED" ] || fail "SaveLog wrote no file within 10 s"
-read_log "$WORK_DIR/$SAVED"
-[ "${MESSAGES[0]:-}" = "Test Started ------------ Timer ON" ] ||
-  fail "first log line '${MESSAGES[0]:-}', want the Timer ON line"
+save_log_after_timer_on "$WINDOW" 10 "moved, resized, maximized and minimized"
+expect_log_starts_with_timer_on "moved, resized, maximized and minimized"
 expect_geometry "after the clicks" "$mx $my 800 600"
 
 wmctrl -i -c "$WINDOW"

@@ -8,8 +8,10 @@
 #      reports no error and no warning;
 #   3. the package installs with apt-get, the installed program passes the
 #      real-window test of its window and close box, and apt-get purge removes it.
-# Step 3 needs root or sudo; without either it is skipped and the script ends
-# with 77 once steps 1 and 2 have passed. A failed step still purges.
+# Exit codes: 0 all three steps passed; 1 a step failed (a failed step still
+# purges); 77 skipped, which is no failure: steps 1 and 2 passed, but step 3
+# could not run here, for the reason printed last. Step 3 needs root or sudo,
+# and leaves a package that is installed already alone.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -43,6 +45,11 @@ log() { echo "[package] $*"; }
 fail() {
   log "FAIL: $*"
   exit 1
+}
+# Only step 3 skips, after the others have passed.
+skip() {
+  log "SKIP: install, run and purge: $*; the installed tree and the package passed"
+  exit 77
 }
 
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/vantrel-package.XXXXXX")"
@@ -130,12 +137,10 @@ if [ "$(id -u)" -eq 0 ]; then
 elif command -v sudo >/dev/null && { sudo -n true 2>/dev/null || [ -t 0 ]; }; then
   as_root=(sudo)
 else
-  log "SKIP: installing the package needs root or sudo"
-  exit 77
+  skip "installing the package needs root or sudo"
 fi
 if dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'installed$'; then
-  log "SKIP: $package is installed already and is left alone; apt-get purge $package to test it"
-  exit 77
+  skip "$package is installed already and is left alone; apt-get purge $package to test it"
 fi
 
 installed=yes
