@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test:
 #   1. the normal build (build/, Release) and the sanitizer build (build-asan/,
-#      AddressSanitizer + UBSan);
+#      AddressSanitizer + UBSan), the latter at the lowest priority beside the
+#      steps that follow the normal build;
 #   2. the unit, scenario and Qt tests of both builds (ctest);
 #   3. the real-window tests against build/Vantrel on a private X server, and the
-#      end of the GUI thread's stack against a build whose stack is made small
-#      (build-smallstack/, only the program);
+#      end of the GUI thread's stack against build/small-stack/Vantrel, the same
+#      program with a small stack;
 #   4. the package: install tree, .deb and lintian, then apt-get install, the
 #      installed program's window test and apt-get purge (tests/package/run.sh);
 #   5. every benchmark once at a tiny size, so that none of them rots (not timed).
@@ -31,6 +32,27 @@ started=$SECONDS
 # The build directories whose build step passed; a step needing one runs only then.
 declare -A built=()
 
+# Records that step $1 ended with exit code $2 after $3 seconds; returns non-zero
+# unless it passed.
+record() {
+  local name="$1" code="$2" took="$3"
+  case "$code" in
+    0)
+      results+=("PASS     $name (${took}s)")
+      passed=$((passed + 1))
+      ;;
+    77)
+      results+=("SKIP     $name (${took}s, see its output)")
+      skipped=$((skipped + 1))
+      ;;
+    *)
+      results+=("FAIL     $name (${took}s)")
+      failed=$((failed + 1))
+      ;;
+  esac
+  [ "$code" -eq 0 ]
+}
+
 # Runs a named step and records how it went; returns non-zero unless it passed.
 step() {
   local name="$1" begun=$SECONDS code=0
@@ -38,21 +60,7 @@ step() {
   echo
   echo "=== $name"
   "$@" || code=$?
-  case "$code" in
-    0)
-      results+=("PASS     $name ($((SECONDS - begun))s)")
-      passed=$((passed + 1))
-      ;;
-    77)
-      results+=("SKIP     $name ($((SECONDS - begun))s, see its output)")
-      skipped=$((skipped + 1))
-      ;;
-    *)
-      results+=("FAIL     $name ($((SECONDS - begun))s)")
-      failed=$((failed + 1))
-      ;;
-  esac
-  [ "$code" -eq 0 ]
+  record "$name" "$code" $((SECONDS - begun))
 }
 
 not_run_without() {
@@ -71,40 +79,70 @@ step_needing() {
   fi
 }
 
+# Configures and builds directory $1 with the CMake options that follow; in build/ also the
+# program with a small stack, which shares every object with the program.
 build() {
-  local dir="$1"
+  local dir="$1" targets=(--target all)
   shift
-  cmake -S . -B "$dir" "$@" && cmake --build "$dir" -j"$jobs"
+  [ "$dir" = build ] && targets+=(Vantrel-small-stack)
+  cmake -S . -B "$dir" "$@" && cmake --build "$dir" -j"$jobs" "${targets[@]}"
 }
 
-# Just above the loop's stack reserve (512 KiB), so that a standstill reaches it
-# within a minute.
-small_stack_kib=528
-
-build_small_stack() {
-  cmake -S . -B build-smallstack -DCMAKE_BUILD_TYPE=Release \
-    -DVANTREL_GUI_STACK_KIB="$small_stack_kib" &&
-    cmake --build build-smallstack --target Vantrel -j"$jobs"
-}
-
-# The unit, scenario and Qt tests of a build.
+# The unit, scenario and Qt tests of a build; each has a timeout of its own.
 run_ctest() {
-  ctest --test-dir "$1" --output-on-failure -j2 --timeout 600
+  ctest --test-dir "$1" --output-on-failure -j2
+}
+
+# The sanitizer build and its tests are nearly all computation, while the steps after the
+# normal build mostly wait on a real window. So they run beside those, at the lowest
+# priority, so as not to disturb what the real window is timed against. Each writes its
+# output and its outcome ("code seconds") to the scratch directory.
+background_scratch="$(mktemp -d)"
+trap 'rm -rf "$background_scratch"' EXIT
+
+background_step() {
+  local name="$1" begun=$SECONDS code=0
+  shift
+  "$@" >"$background_scratch/$name.log" 2>&1 || code=$?
+  echo "$code $((SECONDS - begun))" >"$background_scratch/$name.outcome"
+  [ "$code" -eq 0 ]
+}
+
+sanitizer_steps() {
+  renice -n 19 -p "$BASHPID" >/dev/null
+  background_step build build build-asan -DVANTREL_SANITIZE=ON &&
+    background_step tests run_ctest build-asan
+}
+
+# Shows the output of a background step and records how it went.
+collect() {
+  local name="$1" title="$2" code took
+  echo
+  echo "=== $title (ran beside the steps above)"
+  cat "$background_scratch/$name.log"
+  read -r code took <"$background_scratch/$name.outcome"
+  record "$title" "$code" "$took"
 }
 
 step "setup" bash scripts/setup.sh test || { echo "test.sh: setup FAILED"; exit 1; }
 
 step "build (build/)" build build -DCMAKE_BUILD_TYPE=Release && built[build/]=yes
-step "sanitizer build (build-asan/)" build build-asan -DVANTREL_SANITIZE=ON && built[build-asan/]=yes
-step "small-stack build (build-smallstack/)" build_small_stack && built[build-smallstack/]=yes
+sanitizer_steps &
+sanitizer_job=$!
 
 step_needing build/ "tests (build/)" run_ctest build
-step_needing build-asan/ "tests (build-asan/)" run_ctest build-asan
 step_needing build/ "real-window tests (build/Vantrel)" bash tests/e2e/run.sh build/Vantrel
-step_needing build-smallstack/ "real-window test of the stack's end (build-smallstack/Vantrel)" \
-  bash tests/e2e/run.sh build-smallstack/Vantrel tests/e2e/stack_end.sh
+step_needing build/ "real-window test of the stack's end (build/small-stack/Vantrel)" \
+  bash tests/e2e/run.sh build/small-stack/Vantrel tests/e2e/stack_end.sh
 step_needing build/ "package (build/)" bash tests/package/run.sh build
 step_needing build/ "benchmarks, once each at a tiny size" bash bench/run.sh --smoke
+
+wait "$sanitizer_job" || true
+if collect build "sanitizer build (build-asan/)"; then
+  collect tests "tests (build-asan/)" || true
+else
+  not_run_without build-asan/ "tests (build-asan/)"
+fi
 
 echo
 echo "=== summary"

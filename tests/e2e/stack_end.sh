@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# The end of the GUI thread's stack in the real window. Run against a build whose
-# stack is only a little larger than the loop's reserve (scripts/test.sh builds
-# one in build-smallstack/ with VANTREL_GUI_STACK_KIB), so that a standstill
-# reaches the reserve within a minute:
-#   bash tests/e2e/run.sh build-smallstack/Vantrel tests/e2e/stack_end.sh
+# The end of the GUI thread's stack in the real window. Run against the program
+# whose stack is only a little larger than the loop's reserve (the target
+# Vantrel-small-stack, built by scripts/test.sh), so that a standstill reaches the
+# reserve within a minute:
+#   bash tests/e2e/run.sh build/small-stack/Vantrel tests/e2e/stack_end.sh
 # The loop then holds timer ticks and reports it in one error box; the heartbeat
 # stands still, SaveLog still works, "Timer ON" lets the runs unwind, ticks come
 # back, and "Close()" ends the program with exit code 0.
