@@ -1,5 +1,5 @@
-// The form description reader: what a good description builds and binds, and the error
-// that each kind of bad input raises, naming its line.
+// The form description reader: what a good description builds and binds, how each kind of
+// value is read or refused, and the error that each kind of bad input raises, naming its line.
 #include <string>
 #include <vector>
 
@@ -7,6 +7,7 @@
 #include "components/TButton.h"
 #include "components/TPanel.h"
 #include "components/TTimer.h"
+#include "form/FormReader.h"
 #include "form/FormResources.h"
 #include "form/TForm.h"
 
@@ -43,7 +44,11 @@ private:
 
 class FormReader : public HeadlessFixture {
 protected:
-    ~FormReader() override { UnregisterFormResource("TTestForm"); }
+    ~FormReader() override
+    {
+        UnregisterFormResource("TTestForm");
+        UnregisterFormResource("TBareForm");
+    }
 
     TTestForm* create(const AnsiString& description)
     {
@@ -190,6 +195,88 @@ TEST_F(FormReader, EachKindOfBadInputIsAnErrorNamingItsLine)
         // The failed form and whatever it had created are gone.
         EXPECT_TRUE(application.Components().empty());
         EXPECT_EQ(application.queue().nextDeadline(), std::nullopt);
+    }
+}
+
+TEST_F(FormReader, EachKindOfValueIsReadOrRefused)
+{
+    // A bare form whose description holds the one line under test; what a line is read into
+    // shows how its value was taken.
+    const Published bare{"TBareForm", {}, {}};
+    RegisterFormResource("TBareForm", "object BareForm: TBareForm\nend\n");
+    using Reading = AnsiString (*)(const TForm&);
+    const Reading left = [](const TForm& form) { return std::to_string(form.Left); };
+    const Reading caption = [](const TForm& form) { return form.Caption.get(); };
+    const Reading color = [](const TForm& form) { return form.Color; };
+    const Reading nothing = [](const TForm&) { return AnsiString(); };
+
+    struct Case {
+        const char* name;
+        const char* line;
+        Reading read;         // null: the line is refused
+        const char* expected; // what `read` gives, or the error on the line
+    };
+    const Case cases[] = {
+        {"lowest integer", "Left = -2147483648", left, "-2147483648"},
+        {"highest integer", "Left = 2147483647", left, "2147483647"},
+        {"leading zeros are decimal", "Left = 010", left, "10"},
+        {"integer below an int", "Left = -2147483649", nullptr, "integer expected"},
+        {"integer too long for any number", "Left = 99999999999999999999", nullptr,
+         "malformed number"},
+
+        {"character codes alone and around a quoted piece", "Caption = #86'antrel'#33", caption,
+         "Vantrel!"},
+        {"highest character code", "Caption = #255", caption, "\xFF"},
+        {"character code above a byte", "Caption = #256", nullptr, "malformed character code"},
+        {"character code of four digits", "Caption = #0065", nullptr, "malformed character code"},
+        {"'#' without digits", "Caption = 'a'#", nullptr, "malformed character code"},
+        {"pieces apart", "Caption = 'a' 'b'", nullptr, "unexpected text after the value"},
+        {"string for an integer", "Left = '10'", nullptr, "integer expected"},
+
+        {"identifier with digits", "Color = cl3DLight", color, "cl3DLight"},
+        {"False in capitals", "OldCreateOrder = FALSE", nothing, ""},
+        {"False in mixed case", "OldCreateOrder = fAlSe", nothing, ""},
+        // Refused because it is read as True, which the form does not support.
+        {"True in capitals", "OldCreateOrder = TRUE", nullptr,
+         "OldCreateOrder True is not supported"},
+        {"True in mixed case", "OldCreateOrder = tRuE", nullptr,
+         "OldCreateOrder True is not supported"},
+        {"other identifier for a boolean", "OldCreateOrder = Yes", nullptr,
+         "True or False expected"},
+        {"integer for a boolean", "OldCreateOrder = 0", nullptr, "True or False expected"},
+        {"integer for an identifier", "Color = 5", nullptr, "identifier expected"},
+        {"identifier followed by a sign", "Color = clRed!", nullptr,
+         "unexpected text after the value"},
+        {"no value", "Left =", nullptr, "value expected"},
+        {"a sign for a value", "Left = @", nullptr, "value expected"},
+
+        {"empty set with blanks", "Font.Style = [ ]", nothing, ""},
+        // Refused by the form, after the reader took it as a set of one.
+        {"set of one", "Font.Style = [fsBold]", nullptr, "only an empty font style is supported"},
+        {"unterminated set", "Font.Style = [fsBold", nullptr, "unterminated set"},
+        {"set with an empty item", "Font.Style = [fsBold,]", nullptr, "malformed set"},
+        {"set item of two words", "Font.Style = [fs Bold]", nullptr, "malformed set"},
+        {"set of a number", "Font.Style = [1]", nullptr, "malformed set"},
+        {"text after a set", "Font.Style = []]", nullptr, "unexpected text after the value"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* form = new TForm(&application, bare);
+        try {
+            ReadFormText(*form, bare,
+                         std::string("object BareForm: TBareForm\n  ") + c.line + "\nend\n");
+            if (c.read == nullptr)
+                ADD_FAILURE() << "the line was accepted";
+            else
+                EXPECT_EQ(c.read(*form), c.expected);
+        } catch (const EReadError& error) {
+            if (c.read != nullptr)
+                ADD_FAILURE() << "refused: " << error.Message;
+            else
+                EXPECT_EQ(error.Message,
+                          std::string("Error reading TBareForm, line 2: ") + c.expected);
+        }
+        delete form;
     }
 }
 

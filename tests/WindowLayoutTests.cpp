@@ -1,10 +1,16 @@
-// The main window as its description builds it: the thirteen objects with their places,
-// the form's own properties, the start state the constructor leaves, stacking, alignment
-// on resize and tab order.
+// The main window as its description builds it, tested for what a wrong value in the
+// description would break rather than for the values themselves: every control inside its
+// parent's client area and clear of its siblings, at the stored size and resized; tab order
+// contiguous in each parent, the tab list visiting each focusable control once and starting
+// at the active control; the fields the program uses holding the objects of their names, and
+// every button and timer running a handler of its own. Besides: the start state the
+// constructor leaves, nothing dispatched while the form is built, the form hidden until the
+// loop shows it, and alignment on resize.
 #include <algorithm>
-#include <functional>
+#include <numeric>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "HeadlessFixture.h"
@@ -33,9 +39,9 @@ protected:
     }
 };
 
-template <class T> bool is(TComponent* c)
+template <class T> bool is(const TComponent* c)
 {
-    return dynamic_cast<T*>(c) != nullptr;
+    return dynamic_cast<const T*>(c) != nullptr;
 }
 
 struct Bounds {
@@ -53,98 +59,182 @@ std::ostream& operator<<(std::ostream& out, const Bounds& b)
     return out << "(" << b.left << ", " << b.top << ", " << b.width << ", " << b.height << ")";
 }
 
-TEST_F(WindowLayout, TheDescriptionCreatesTheThirteenObjectsInOrderWithTheirStoredValues)
+// Every control below `parent`, each before its own children.
+std::vector<TControl*> controlsBelow(const TControl* parent)
 {
-    struct Row {
-        const char* name;
-        const char* className;
-        std::function<bool(TComponent*)> isOfClass;
-        TComponent* field;
-        const char* parent; // null: a timer, which has none
-        Bounds bounds;
-        const char* caption;
-        TAlign align;
-        int tabOrder;
-    };
-    // Unstored cells keep the class defaults: no caption, alNone, tab order 0.
-    // clang-format off
-    const Row rows[] = {
-        {"Panel1", "TPanel", is<TPanel>, Form1->Panel1, "Form1", {0, 0, 688, 67}, "", alTop, 0},
-        {"Label1", "TLabel", is<TLabel>, Form1->Label1, "Panel1", {14, 10, 32, 13}, "Label1",
-         alNone, 0},
-        {"Button1", "TButton", is<TButton>, Form1->Button1, "Panel1", {60, 37, 113, 25},
-         "Timer ON", alNone, 0},
-        {"Button2", "TButton", is<TButton>, Form1->Button2, "Panel1", {190, 37, 113, 25},
-         "Timer OFF", alNone, 1},
-        {"CheckBox1", "TCheckBox", is<TCheckBox>, Form1->CheckBox1, "Panel1", {60, 8, 259, 17},
-         "Using Application->ProcessMessage() in for loop", alNone, 2},
-        {"Button3", "TButton", is<TButton>, Form1->Button3, "Panel1", {332, 37, 133, 25},
-         "Close()", alNone, 3},
-        {"Button4", "TButton", is<TButton>, Form1->Button4, "Panel1", {482, 37, 175, 25},
-         "Application->Terminate()", alNone, 4},
-        {"CheckBox2", "TCheckBox", is<TCheckBox>, Form1->CheckBox2, "Panel1", {332, 8, 283, 17},
-         "Using Sleep(10) in while loop", alNone, 5},
-        {"Button5", "TButton", is<TButton>, Form1->Button5, "Panel1", {582, 4, 75, 25},
-         "SaveLog", alNone, 6},
-        {"ListBox1", "TListBox", is<TListBox>, Form1->ListBox1, "Form1", {0, 67, 688, 379}, "",
-         alClient, 1},
-        {"Timer1", "TTimer", is<TTimer>, Form1->Timer1, nullptr, {}, nullptr, alNone, 0},
-        {"Timer2", "TTimer", is<TTimer>, Form1->Timer2, nullptr, {}, nullptr, alNone, 0},
-        {"Timer3", "TTimer", is<TTimer>, Form1->Timer3, nullptr, {}, nullptr, alNone, 0},
-    };
-    // clang-format on
-
-    ASSERT_EQ(Form1->Components().size(), std::size(rows));
-    for (std::size_t i = 0; i < std::size(rows); ++i) {
-        const Row& row = rows[i];
-        SCOPED_TRACE(row.name);
-        TComponent* c = Form1->Components()[i]; // creation order
-        EXPECT_EQ(c->Name, row.name);
-        EXPECT_EQ(c, row.field);
-        EXPECT_TRUE(row.isOfClass(c)) << "not a " << row.className;
-        EXPECT_EQ(c->Owner(), Form1);
-        auto* control = dynamic_cast<TControl*>(c);
-        if (row.parent == nullptr) {
-            EXPECT_EQ(control, nullptr);
-            continue;
-        }
-        ASSERT_NE(control, nullptr);
-        ASSERT_NE(control->Parent(), nullptr);
-        EXPECT_EQ(control->Parent()->Name, row.parent);
-        EXPECT_EQ(boundsOf(control), row.bounds);
-        EXPECT_EQ(control->Caption.get(), row.caption);
-        EXPECT_EQ(control->Align.get(), row.align);
-        EXPECT_EQ(control->TabOrder, row.tabOrder);
-        EXPECT_TRUE(control->Visible);
+    std::vector<TControl*> all;
+    for (TControl* child : parent->Controls()) {
+        all.push_back(child);
+        const std::vector<TControl*> nested = controlsBelow(child);
+        all.insert(all.end(), nested.begin(), nested.end());
     }
-    EXPECT_EQ(component("Label1"), Form1->Label1);
+    return all;
 }
 
-TEST_F(WindowLayout, TheFormTakesItsStoredPropertiesAndStaysHiddenUntilTheLoopShowsIt)
+// The form and every control below it that holds controls.
+std::vector<TControl*> parentsIn(TControl* form)
 {
-    EXPECT_EQ(Form1->Name, "Form1");
-    EXPECT_EQ(boundsOf(Form1), (Bounds{205, 191, 696, 480}));
-    EXPECT_EQ(Form1->ClientWidth(), 688);
-    EXPECT_EQ(Form1->ClientHeight(), 446);
+    std::vector<TControl*> parents = {form};
+    for (TControl* c : controlsBelow(form))
+        if (!c->Controls().empty())
+            parents.push_back(c);
+    return parents;
+}
+
+bool liesInsideParent(const TControl* c)
+{
+    const TControl* parent = c->Parent();
+    return c->Left >= 0 && c->Top >= 0 && c->Left + c->Width <= parent->ClientWidth() &&
+           c->Top + c->Height <= parent->ClientHeight();
+}
+
+bool overlap(const TControl* a, const TControl* b)
+{
+    const int width =
+        std::min(a->Left + a->Width, b->Left + b->Width) - std::max<int>(a->Left, b->Left);
+    const int height =
+        std::min(a->Top + a->Height, b->Top + b->Height) - std::max<int>(a->Top, b->Top);
+    return width > 0 && height > 0;
+}
+
+using NamePairs = std::vector<std::pair<AnsiString, AnsiString>>;
+
+// Pairs of visible siblings that overlap, each as (behind, in front): a later sibling lies
+// in front of those created before it.
+NamePairs overlappingSiblings(TControl* form)
+{
+    NamePairs pairs;
+    for (const TControl* parent : parentsIn(form)) {
+        const std::vector<TControl*>& siblings = parent->Controls();
+        for (std::size_t front = 0; front < siblings.size(); ++front)
+            for (std::size_t behind = 0; behind < front; ++behind)
+                if (siblings[behind]->Visible && siblings[front]->Visible &&
+                    overlap(siblings[behind], siblings[front]))
+                    pairs.emplace_back(siblings[behind]->Name, siblings[front]->Name);
+    }
+    return pairs;
+}
+
+std::vector<AnsiString> sortedNames(const std::vector<TControl*>& controls)
+{
+    std::vector<AnsiString> names;
+    for (const TControl* c : controls)
+        names.push_back(c->Name);
+    std::ranges::sort(names);
+    return names;
+}
+
+TEST_F(WindowLayout, ControlsLieInsideTheirParentsAndClearOfTheirSiblingsAtTheStoredSizeAndResized)
+{
+    // CheckBox2's box reaches under Button5, which is created after it and so lies in front:
+    // the button stays whole and can be clicked.
+    const NamePairs knownOverlaps = {{"CheckBox2", "Button5"}};
+
+    const int width = Form1->ClientWidth();
+    const int height = Form1->ClientHeight();
+    struct Case {
+        const char* name;
+        int clientWidth, clientHeight;
+        // Controls placed without alignment keep their place, so a narrower window cuts them
+        // off; the aligned ones must still fit.
+        bool unalignedFit;
+    };
+    const Case cases[] = {
+        {"at the stored size", width, height, true},
+        {"larger", width * 3 / 2, height * 3 / 2, true},
+        {"lower", width, height / 2, true},
+        {"narrower and lower", width / 2, height / 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resizeClientArea(c.clientWidth, c.clientHeight);
+        for (const TControl* control : controlsBelow(Form1)) {
+            if (!c.unalignedFit && control->Align == alNone)
+                continue;
+            EXPECT_TRUE(liesInsideParent(control))
+                << control->Name << " at " << boundsOf(control) << " on " << control->Parent()->Name
+                << ", whose client area is " << control->Parent()->ClientWidth() << " x "
+                << control->Parent()->ClientHeight();
+        }
+        EXPECT_EQ(overlappingSiblings(Form1), knownOverlaps);
+    }
+}
+
+TEST_F(WindowLayout, TabOrderIsContiguousInEachParentAndTabVisitsEveryFocusableControlOnce)
+{
+    for (const TControl* parent : parentsIn(Form1)) {
+        SCOPED_TRACE(parent->Name);
+        std::vector<int> orders;
+        for (const TControl* child : parent->Controls())
+            if (!is<TLabel>(child)) // a label never takes the focus and stores no tab order
+                orders.push_back(child->TabOrder);
+        std::ranges::sort(orders);
+        std::vector<int> contiguous(orders.size());
+        std::iota(contiguous.begin(), contiguous.end(), 0);
+        EXPECT_EQ(orders, contiguous);
+    }
+
+    std::vector<TControl*> focusable;
+    for (TControl* c : controlsBelow(Form1))
+        if (c->TabStop)
+            focusable.push_back(c);
+    const std::vector<TControl*> tabs = Form1->tabList();
+    ASSERT_FALSE(tabs.empty());
+    EXPECT_EQ(sortedNames(tabs), sortedNames(focusable)) << "each exactly once";
+
+    // Tab moves through the controls of one parent in their tab order.
+    for (std::size_t i = 1; i < tabs.size(); ++i) {
+        if (tabs[i - 1]->Parent() == tabs[i]->Parent()) {
+            EXPECT_LT(tabs[i - 1]->TabOrder, tabs[i]->TabOrder)
+                << tabs[i - 1]->Name << " before " << tabs[i]->Name;
+        }
+    }
+
+    EXPECT_EQ(Form1->ActiveControl(), tabs.front());
+}
+
+TEST_F(WindowLayout, TheFieldsTheProgramUsesHoldTheObjectsOfTheirNames)
+{
+    // The description binds fields by name, and the reader stores an object only in a field
+    // its class fits; these are the fields the constructor and the handlers go through.
+    const std::pair<const char*, const TComponent*> fields[] = {
+        {"Timer1", Form1->Timer1},       {"Timer2", Form1->Timer2}, {"Timer3", Form1->Timer3},
+        {"ListBox1", Form1->ListBox1},   {"Label1", Form1->Label1}, {"CheckBox1", Form1->CheckBox1},
+        {"CheckBox2", Form1->CheckBox2},
+    };
+    for (const auto& [name, field] : fields) {
+        SCOPED_TRACE(name);
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->Name, name);
+        EXPECT_EQ(field, component(name));
+    }
+}
+
+TEST_F(WindowLayout, EveryButtonAndTimerRunsAHandlerOfItsOwn)
+{
+    std::vector<std::pair<AnsiString, TNotifyEvent>> handlers;
+    for (const TComponent* c : Form1->Components()) {
+        if (const auto* button = dynamic_cast<const TButton*>(c))
+            handlers.emplace_back(c->Name, button->OnClick);
+        else if (const auto* timer = dynamic_cast<const TTimer*>(c))
+            handlers.emplace_back(c->Name, timer->OnTimer.get());
+    }
+    ASSERT_FALSE(handlers.empty());
+    for (std::size_t i = 0; i < handlers.size(); ++i) {
+        SCOPED_TRACE(handlers[i].first);
+        EXPECT_TRUE(static_cast<bool>(handlers[i].second)) << "no handler";
+        for (std::size_t j = 0; j < i; ++j)
+            EXPECT_FALSE(handlers[j].second == handlers[i].second)
+                << "the same handler as " << handlers[j].first;
+    }
+}
+
+TEST_F(WindowLayout, TheFormIsTheApplicationsMainFormAndStaysHiddenUntilTheLoopShowsIt)
+{
     EXPECT_EQ(Form1->Parent(), nullptr);
     EXPECT_EQ(Form1->Owner(), &application);
     EXPECT_EQ(application.MainForm, Form1);
     EXPECT_FALSE(Form1->Visible);
-
-    const AnsiString& caption = Form1->Caption;
-    const AnsiString title = "Vantrel Problem";
-    ASSERT_GT(caption.size(), title.size() + 11);
-    EXPECT_EQ(caption.substr(0, title.size()), title);
-    EXPECT_EQ(caption.substr(title.size(), 11), AnsiString(11, ' '));
-    EXPECT_NE(caption[title.size() + 11], ' ') << "exactly eleven blanks, then the credit";
-
-    EXPECT_EQ(Form1->Color, "clBtnFace");
-    EXPECT_EQ(Form1->Font.Name, "MS Sans Serif");
-    EXPECT_EQ(Form1->Font.Height, -11);
-    EXPECT_EQ(Form1->Font.Color, "clWindowText");
-    EXPECT_EQ(Form1->Font.Charset, "DEFAULT_CHARSET");
-    EXPECT_EQ(Form1->PixelsPerInch, 96);
-    EXPECT_EQ(Form1->TextHeight, 13);
 }
 
 TEST_F(WindowLayout, TheConstructorLeavesTheStartState)
@@ -158,10 +248,7 @@ TEST_F(WindowLayout, TheConstructorLeavesTheStartState)
 
     EXPECT_FALSE(Form1->CheckBox1->Checked);
     EXPECT_FALSE(Form1->CheckBox2->Checked);
-    EXPECT_EQ(Form1->Label1->Caption.get(), "Label1");
-    EXPECT_TRUE(Form1->Label1->AutoSize);
     EXPECT_EQ(Form1->ListBox1->Items->Count(), 0);
-    EXPECT_EQ(Form1->ListBox1->ItemHeight, 13);
 }
 
 TEST_F(WindowLayout, NothingIsDispatchedWhileTheFormIsBuiltAndOnlyTheHeartbeatRuns)
@@ -184,38 +271,23 @@ TEST_F(WindowLayout, NothingIsDispatchedWhileTheFormIsBuiltAndOnlyTheHeartbeatRu
     EXPECT_EQ(Form1->ListBox1->Items->Count(), 0);
 }
 
-TEST_F(WindowLayout, Button5IsCreatedAfterCheckBox2AndLiesInFrontWhereTheyOverlap)
-{
-    const std::vector<TControl*>& siblings = Form1->Panel1->Controls();
-    const auto position = [&](const TControl* c) {
-        return std::find(siblings.begin(), siblings.end(), c) - siblings.begin();
-    };
-    ASSERT_EQ(siblings.size(), 8u);
-    EXPECT_LT(position(Form1->CheckBox2), position(Form1->Button5));
-
-    const TControl* box = Form1->CheckBox2;
-    const TControl* button = Form1->Button5;
-    const int overlapLeft = std::max<int>(box->Left, button->Left);
-    const int overlapRight = std::min<int>(box->Left + box->Width, button->Left + button->Width);
-    const int overlapTop = std::max<int>(box->Top, button->Top);
-    const int overlapBottom = std::min<int>(box->Top + box->Height, button->Top + button->Height);
-    EXPECT_EQ(overlapLeft, 582);
-    EXPECT_EQ(overlapRight, 615);
-    EXPECT_LT(overlapTop, overlapBottom);
-}
-
 TEST_F(WindowLayout, AResizeRealignsThePanelAndTheListAndLeavesThePanelsControlsInPlace)
 {
+    // The panel keeps its height across the full width; the list takes what is left below
+    // it, nothing when the window is lower than the panel.
+    const Bounds form = boundsOf(Form1);
+    const int width = Form1->ClientWidth();
+    const int height = Form1->ClientHeight();
+    const int panelHeight = Form1->Panel1->Height;
     struct Case {
         const char* name;
         int clientWidth, clientHeight;
-        Bounds panel, list;
     };
     const Case cases[] = {
-        {"larger", 1000, 700, {0, 0, 1000, 67}, {0, 67, 1000, 633}},
-        {"smaller than the controls' extent", 400, 200, {0, 0, 400, 67}, {0, 67, 400, 133}},
-        {"lower than the panel", 300, 50, {0, 0, 300, 67}, {0, 67, 300, 0}},
-        {"back to the stored size", 688, 446, {0, 0, 688, 67}, {0, 67, 688, 379}},
+        {"larger", width * 3 / 2, height * 3 / 2},
+        {"smaller than the controls' extent", width / 2, height / 2},
+        {"lower than the panel", width / 2, panelHeight / 2},
+        {"back to the stored size", width, height},
     };
     std::vector<Bounds> onPanel;
     for (const TControl* c : Form1->Panel1->Controls())
@@ -226,26 +298,15 @@ TEST_F(WindowLayout, AResizeRealignsThePanelAndTheListAndLeavesThePanelsControls
         resizeClientArea(c.clientWidth, c.clientHeight);
         EXPECT_EQ(Form1->ClientWidth(), c.clientWidth);
         EXPECT_EQ(Form1->ClientHeight(), c.clientHeight);
-        EXPECT_EQ(boundsOf(Form1->Panel1), c.panel);
-        EXPECT_EQ(boundsOf(Form1->ListBox1), c.list);
+        EXPECT_EQ(boundsOf(Form1->Panel1), (Bounds{0, 0, c.clientWidth, panelHeight}));
+        EXPECT_EQ(boundsOf(Form1->ListBox1), (Bounds{0, panelHeight, c.clientWidth,
+                                                     std::max(0, c.clientHeight - panelHeight)}));
         std::vector<Bounds> now;
         for (const TControl* control : Form1->Panel1->Controls())
             now.push_back(boundsOf(control));
         EXPECT_EQ(now, onPanel);
     }
-    EXPECT_EQ(boundsOf(Form1), (Bounds{205, 191, 696, 480}));
-}
-
-TEST_F(WindowLayout, TabOrderRunsThroughThePanelsControlsThenTheListAndStartsAtButton1)
-{
-    const std::vector<TControl*> expected = {
-        Form1->Button1, Form1->Button2,   Form1->CheckBox1, Form1->Button3,
-        Form1->Button4, Form1->CheckBox2, Form1->Button5,   Form1->ListBox1,
-    };
-    EXPECT_EQ(Form1->tabList(), expected);
-    EXPECT_EQ(Form1->ActiveControl(), Form1->Button1);
-    EXPECT_FALSE(Form1->Panel1->TabStop);
-    EXPECT_FALSE(Form1->Label1->TabStop);
+    EXPECT_EQ(boundsOf(Form1), form);
 }
 
 } // namespace
