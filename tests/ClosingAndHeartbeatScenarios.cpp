@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "ScenarioFixture.h"
+#include "StandstillFixture.h"
 
 namespace {
 
@@ -43,18 +44,20 @@ TEST(Heartbeat, EachTickAdvancesTheCaptionByOneWrappingAtTheIntegerRange)
 TEST(Heartbeat, CountsDispatchedTicksOnlyStandingStillWhileAComputationDoesNotPump)
 {
     Scenario s;
-    s.computeTime = 1000ms;
+    s.run.computation = 1000ms;
     s.backend.at(450ms, [] { EXPECT_EQ(Form1->Label1->Caption.get(), "4"); });
     s.backend.click(500ms, Form1->Button1);
     s.backend.click(1600ms, Form1->Button2); // taken after the run, before the ticks
-    // The run computes from 1500 to 2500 ms without pumping: no tick is dispatched, and the
-    // ticks that fell due meanwhile come as one.
+    // The run computes from 1500 to 2500 ms without pumping, so all of its computation passes
+    // when its buffer is released: no tick is dispatched meanwhile, and the ticks that fell
+    // due come as one.
     std::vector<AnsiString> duringRun;
-    LargeBuffer::OnRelease = [&](const LargeBuffer&) {
+    LargeBuffer::Hooks hooks;
+    hooks.onRelease([&, harness = hooks.outerOnRelease()](const LargeBuffer& buffer) {
         duringRun.push_back(Form1->Label1->Caption);
-        s.backend.virtualClock().advance(1000ms);
+        harness(buffer);
         duringRun.push_back(Form1->Label1->Caption);
-    };
+    });
     s.backend.at(2550ms, [] { EXPECT_EQ(Form1->Label1->Caption.get(), "16"); });
     s.stopAt(2560ms);
 
@@ -66,21 +69,24 @@ TEST(Heartbeat, CountsDispatchedTicksOnlyStandingStillWhileAComputationDoesNotPu
 TEST(Heartbeat, MovesDuringThePumpCallsOfAComputation)
 {
     Scenario s;
-    s.pumpStep = 50ms;
+    s.run.computation = 3200ms; // 50 ms a slice
     Form1->CheckBox1->Checked = true;
     s.backend.click(0ms, Form1->Button1);
     s.backend.click(1010ms, Form1->Button2); // taken in the run's pump calls
+    // The run started at 1000 ms ends its slices at 1050, 1100, ... 4150 ms and returns at
+    // 4200 ms: each tick due from 1100 to 4100 ms is dispatched in the pump call at its moment.
     std::vector<int> counts;
     s.backend.onChanged = [&](TControl& control, Aspect aspect) {
-        if (&control == Form1->Label1 && aspect == Aspect::Caption && s.now() > 1000ms)
+        if (&control == Form1->Label1 && aspect == Aspect::Caption && s.now() > 1000ms &&
+            s.now() < 4200ms)
             counts.push_back(StrToIntDef(Form1->Label1->Caption, 0));
     };
     s.stopAt(5000ms);
 
     Application->Run();
 
-    // 64 pump calls of 50 ms and more: the counter goes on, one step per dispatched tick.
-    ASSERT_GE(counts.size(), 30u);
+    // The counter goes on, one step per dispatched tick.
+    ASSERT_EQ(counts.size(), 31u);
     for (std::size_t i = 1; i < counts.size(); ++i)
         EXPECT_EQ(counts[i], counts[i - 1] + 1);
 }
@@ -121,68 +127,63 @@ TEST(Closing, TerminateAndCloseClickedTogetherBothLogTheirLinesBeforeTheProgramE
 TEST(Closing, CloseDuringAPumpedComputationEndsWhenTheRunHasReturned)
 {
     Scenario s;
-    s.pumpStep = 10ms;
+    s.run.computation = 640ms; // 10 ms a slice
     s.backend.toggle(0ms, Form1->CheckBox1, true);
     s.backend.click(0ms, Form1->Button1);
     s.backend.click(1200ms, Form1->Button2);
     s.backend.click(1300ms, Form1->Button3);
     bool terminatedBeforeTheRunEnded = false;
-    LargeBuffer::OnRelease = [&](const LargeBuffer&) {
+    LargeBuffer::Hooks hooks;
+    hooks.onRelease([&, harness = hooks.outerOnRelease()](const LargeBuffer& buffer) {
         terminatedBeforeTheRunEnded = Application->Terminated;
-    };
+        harness(buffer);
+    });
 
     Application->Run();
 
     EXPECT_TRUE(terminatedBeforeTheRunEnded);
+    // The run's pump calls after 1300 ms still ran: its last slice ends at 1640 ms.
     EXPECT_EQ(s.lines, Scenario::concat({
                            Scenario::at(0ms, {On}),
                            Scenario::at(1000ms, {Trace1[0], Trace1[1], Trace1[2]}),
                            Scenario::at(1200ms, {Off}),
                            Scenario::at(1300ms, {"Close()"}),
-                           Scenario::at(s.now(), {Trace1[3]}),
+                           Scenario::at(1640ms, {Trace1[3]}),
                        }));
-    EXPECT_GT(s.now(), 1300ms); // the rest of the computation's pump calls still ran
+    EXPECT_EQ(s.now(), 1640ms);
 }
 
-TEST(Closing, DuringAStandstillTheProgramRunsOnUntilTimerOnBreaksIt)
+TEST_F(Standstill, ClosingDuringItTheProgramRunsOnUntilTimerOnBreaksIt)
 {
-    Scenario s;
-    s.pumpStep = 20ms;
-    s.backend.toggle(0ms, Form1->CheckBox1, true);
-    s.backend.click(0ms, Form1->Button1);
-    s.backend.click(2100ms, Form1->Button2);
-    s.backend.click(2500ms, Form1->Button4);
-    s.backend.click(2700ms, Form1->Button3);
-    s.backend.click(2900ms, Form1->Button4);
-    AnsiString heartbeatAt2600, heartbeatAt3900;
-    s.backend.at(2600ms, [&] { heartbeatAt2600 = Form1->Label1->Caption; });
-    s.backend.at(3900ms, [&] { heartbeatAt3900 = Form1->Label1->Caption; });
-    s.backend.toggle(4000ms, Form1->CheckBox1, false);
-    s.backend.click(4000ms, Form1->Button1);
+    s.backend.click(3100ms, Form1->Button2);
+    s.backend.click(3500ms, Form1->Button4);
+    s.backend.click(3700ms, Form1->Button3);
+    s.backend.click(3900ms, Form1->Button4);
+    AnsiString heartbeatAt3600, heartbeatAt4900;
+    s.backend.at(3600ms, [&] { heartbeatAt3600 = Form1->Label1->Caption; });
+    s.backend.at(4900ms, [&] { heartbeatAt4900 = Form1->Label1->Caption; });
+    timerOnAt(5000ms);
 
     Application->Run();
 
     EXPECT_EQ(s.lines, Scenario::concat({
-                           Scenario::at(0ms, {On}),
-                           Scenario::at(1000ms, {Trace1[0], Trace1[1], Trace1[2]}),
-                           Scenario::at(2020ms, {Trace1[0], Trace1[1]}),
-                           Scenario::at(2100ms, {Off}),
-                           Scenario::at(2500ms, {"Application->Terminate()"}),
-                           Scenario::at(2700ms, {"Close()"}),
-                           Scenario::at(2900ms, {"Application->Terminate()"}),
-                           Scenario::at(4000ms, {On}),
-                           // The heartbeat tick due at 4000 ms is taken in the same pump call.
-                           Scenario::at(4040ms, {Trace1[2], Trace1[3]}),
-                           Scenario::at(4060ms, {Trace1[3]}),
+                           untilTheStandstill(),
+                           Scenario::at(3100ms, {Off}),
+                           Scenario::at(3500ms, {"Application->Terminate()"}),
+                           Scenario::at(3700ms, {"Close()"}),
+                           Scenario::at(3900ms, {"Application->Terminate()"}),
+                           Scenario::at(5000ms, {On}),
+                           timer2RunFrom(5000ms),
+                           Scenario::at(5512ms, {Trace1[3]}),
                        }));
-    EXPECT_EQ(s.now(), 4060ms); // Run returned as soon as the outermost run returned
-    EXPECT_EQ(StrToIntDef(heartbeatAt3900, 0) - StrToIntDef(heartbeatAt2600, 0), 13);
+    EXPECT_EQ(s.now(), 5512ms); // Run returned as soon as the outermost run returned
+    EXPECT_EQ(StrToIntDef(heartbeatAt4900, 0) - StrToIntDef(heartbeatAt3600, 0), 13);
 }
 
 TEST(Closing, AClickDuringAnUnpumpedComputationIsHandledAfterItWithThatTimeStamp)
 {
     Scenario s;
-    s.computeTime = 1500ms;
+    s.run.computation = 1500ms;
     s.backend.click(0ms, Form1->Button1);
     s.backend.click(1200ms, Form1->Button4);
 

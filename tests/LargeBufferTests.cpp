@@ -6,7 +6,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <memory>
 #include <new>
@@ -18,7 +17,7 @@
 
 #include "HeadlessFixture.h"
 #include "VantrelUnit.h"
-#include "memory/LargeBuffer.h"
+#include "memory/LargeBufferHooks.h"
 #include "text/SysUtils.h"
 
 namespace {
@@ -59,15 +58,7 @@ std::vector<std::string> messagesOf(const TStrings& log)
 
 class LargeBufferTest : public HeadlessFixture {
 protected:
-    ~LargeBufferTest() override
-    {
-        LargeBuffer::AvailableMemory = savedProbe_;
-        LargeBuffer::OnRelease = savedOnRelease_;
-    }
-
-private:
-    std::function<std::uint64_t()> savedProbe_ = LargeBuffer::AvailableMemory;
-    std::function<void(const LargeBuffer&)> savedOnRelease_ = LargeBuffer::OnRelease;
+    LargeBuffer::Hooks hooks;
 };
 
 TEST_F(LargeBufferTest, Function1FillsAnAlignedBufferWithTheWrappedSquareOver123)
@@ -102,7 +93,7 @@ TEST_F(LargeBufferTest, Function1FillsAnAlignedBufferWithTheWrappedSquareOver123
     application.Title = "Vantrel Problem";
     application.CreateForm(Form1);
     ASSERT_FALSE(Form1->CheckBox1->Checked); // the run makes no pump call
-    LargeBuffer::OnRelease = [&](const LargeBuffer& buffer) {
+    hooks.onRelease([&](const LargeBuffer& buffer) {
         const auto* data = static_cast<const std::int32_t*>(buffer.data());
         ++seen.releases;
         seen.size = buffer.size();
@@ -115,7 +106,7 @@ TEST_F(LargeBufferTest, Function1FillsAnAlignedBufferWithTheWrappedSquareOver123
             if (data[i] != expectedElement(i))
                 seen.firstMismatch = i;
         }
-    };
+    });
 
     Form1->Timer1Timer(Form1->Timer1);
 
@@ -152,11 +143,11 @@ TEST_F(LargeBufferTest, ABufferIsGrantedOnlyWhenTheProbeLeavesTheReserveFree)
         {"exactly enough", Reserve + 4 * MiB, 4 * MiB, true},
     };
     int releases = 0;
-    LargeBuffer::OnRelease = [&](const LargeBuffer&) { ++releases; };
+    hooks.onRelease([&](const LargeBuffer&) { ++releases; });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         releases = 0;
-        LargeBuffer::AvailableMemory = [&] { return c.available; };
+        hooks.availableMemory([&] { return c.available; });
         if (c.granted) {
             {
                 LargeBuffer buffer(c.bytes);
@@ -174,7 +165,7 @@ TEST_F(LargeBufferTest, ABufferIsGrantedOnlyWhenTheProbeLeavesTheReserveFree)
 TEST_F(LargeBufferTest, UntouchedPagesOfLiveBuffersCountAgainstWhatIsAvailable)
 {
     constexpr std::uint64_t GiB = 1u << 30;
-    LargeBuffer::AvailableMemory = [] { return GiB; };
+    hooks.availableMemory([] { return GiB; });
     // Runs suspended at element 0 each hold a buffer they have not touched yet.
     auto first = std::make_unique<LargeBuffer>(BufferBytes);
     LargeBuffer second(BufferBytes);
@@ -262,9 +253,7 @@ TEST_F(LargeBufferTest, ReclaimableFileCacheDoesNotCountAsUsedInACgroup)
         system.write("/proc/self/cgroup", std::string(c.cgroupLine) + "\n");
         for (const auto& [path, text] : c.files)
             system.write(path, text);
-        LargeBuffer::AvailableMemory = [&] {
-            return LargeBuffer::AvailableMemoryUnder(system.root());
-        };
+        hooks.availableMemory([&] { return LargeBuffer::AvailableMemoryUnder(system.root()); });
         if (c.granted)
             EXPECT_NO_THROW(LargeBuffer buffer(BufferBytes));
         else
@@ -284,7 +273,8 @@ TEST(LargeBufferProbe, TheSystemValueIsARealAmountOfMemory)
 // Runs in the child of a death test: the address space is capped so that the kernel itself
 // refuses the buffer while the probe reports plenty. Returns the number of failed checks,
 // each described on stderr.
-int failedMappingScenario(HeadlessBackend& backend, TApplication& application)
+int failedMappingScenario(HeadlessBackend& backend, TApplication& application,
+                          LargeBuffer::Hooks& hooks)
 {
     int failures = 0;
     const auto check = [&failures](bool ok, const char* what) {
@@ -295,7 +285,7 @@ int failedMappingScenario(HeadlessBackend& backend, TApplication& application)
     };
     application.Title = "Vantrel Problem";
     application.CreateForm(Form1);
-    LargeBuffer::AvailableMemory = [] { return std::uint64_t{1} << 40; };
+    hooks.availableMemory([] { return std::uint64_t{1} << 40; });
     rlimit cap{};
     ::getrlimit(RLIMIT_AS, &cap);
     cap.rlim_cur = addressSpaceBytes() + (128u << 20);
@@ -345,7 +335,7 @@ TEST_F(LargeBufferTest, AMappingTheKernelRefusesIsReportedAndTheProgramGoesOn)
     GTEST_SKIP() << "AddressSanitizer reserves terabytes of shadow address space, so an "
                     "address-space limit cannot single out the buffer's mapping";
 #endif
-    EXPECT_EXIT(std::_Exit(failedMappingScenario(backend, application) == 0 ? 0 : 1),
+    EXPECT_EXIT(std::_Exit(failedMappingScenario(backend, application, hooks) == 0 ? 0 : 1),
                 ::testing::ExitedWithCode(0), "");
 }
 

@@ -1,7 +1,7 @@
 // The whole window on the headless backend and the virtual clock, with every log line
-// recorded together with the moment it was appended. A scenario chooses how much virtual
-// time a message pump call inside a handler and one computation's unpumped work take, so
-// ticks fall due where the scenario wants them and every trace is exact.
+// recorded together with the moment it was appended. Virtual time passes as the scenario tool
+// lets it (VirtualRun): a scenario chooses what a wait pass and a computation take, so ticks
+// fall due where it wants them and every trace is exact. Both take nothing unless set.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,14 +12,14 @@
 
 #include "HeadlessBackend.h"
 #include "VantrelUnit.h"
+#include "VirtualRun.h"
 #include "app/Now.h"
 #include "app/TApplication.h"
-#include "memory/LargeBuffer.h"
 #include "text/SysUtils.h"
 
 using namespace std::chrono_literals;
 
-class Scenario : private LoopObserver {
+class Scenario {
 public:
     struct Line {
         Milliseconds at;
@@ -33,34 +33,17 @@ public:
 
     HeadlessBackend backend;
     TApplication application{backend};
-    // Virtual time that passes at each poll for input made inside a pump call: it polls
-    // once, and once more after every message it has taken.
-    Milliseconds pumpStep{0};
-    Milliseconds computeTime{0}; // per computation, besides its pump calls
+    VirtualRun run{backend}; // what computations and wait passes take, and the memory bound
     std::vector<Line> lines;
 
     Scenario()
     {
         Application->Title = "Vantrel Problem";
         Application->CreateForm(Form1);
-        application.observe(this);
         backend.onChanged = [this](TControl& control, Aspect aspect) {
             if (&control == Form1->ListBox1 && aspect == Aspect::Items)
                 record(Form1->ListBox1->Items->Count() - 1);
         };
-        backend.onPoll = [this] {
-            if (pumpDepth_ > 0)
-                backend.virtualClock().advance(pumpStep);
-        };
-        LargeBuffer::OnRelease = [this](const LargeBuffer&) {
-            backend.virtualClock().advance(computeTime);
-        };
-    }
-
-    ~Scenario()
-    {
-        LargeBuffer::OnRelease = nullptr;
-        LargeBuffer::AvailableMemory = LargeBuffer::SystemAvailableMemory;
     }
 
     Milliseconds now()
@@ -105,12 +88,4 @@ private:
         EXPECT_EQ(line.substr(0, stamp.size()), stamp) << "stamped at another moment: " << line;
         lines.push_back({now(), std::string(line.substr(stamp.size()))});
     }
-
-    // Counts the pump calls in progress, so that only polls made inside one take time.
-    void dispatchBegin(MessageTarget&) override {}
-    void dispatchEnd(MessageTarget&) override {}
-    void pumpBegin() override { ++pumpDepth_; }
-    void pumpEnd() override { --pumpDepth_; }
-
-    int pumpDepth_ = 0;
 };

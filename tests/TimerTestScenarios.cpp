@@ -1,6 +1,7 @@
 // The timer test end to end on the virtual clock: each scenario scripts clicks and check
 // box changes, and its whole log is compared line by line with the moment of each line.
 #include "ScenarioFixture.h"
+#include "StandstillFixture.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ const Lines Trace1Start = {Trace1[0], Trace1[1], Trace1[2]};
 TEST(TimerTest, UndisturbedTicksWriteTracesOneAndTwoOnFreshPeriods)
 {
     Scenario s;
-    s.computeTime = 50ms;
+    s.run.computation = 50ms;
     s.backend.click(800ms, Form1->Button1);
     s.backend.click(4500ms, Form1->Button2);
     s.stopAt(5000ms);
@@ -123,7 +124,7 @@ TEST(TimerTest, APumpedComputationMakesSixtyFourPumpCallsTheFirstRightAfterItsSt
 TEST(TimerTest, WithoutPumpingEveryTryLineIsFollowedByItsStartLine)
 {
     Scenario s;
-    s.computeTime = 700ms; // ticks fall due during every computation
+    s.run.computation = 700ms; // ticks fall due during every computation
     s.backend.click(0ms, Form1->Button1);
     s.backend.click(9000ms, Form1->Button2);
     s.stopAt(9500ms);
@@ -147,80 +148,56 @@ TEST(TimerTest, WithoutPumpingEveryTryLineIsFollowedByItsStartLine)
 
 namespace {
 
-// CheckBox1 on, "Timer ON" at 0: the run started at 1000 ms computes with pump calls that
-// take 20 ms each, so the next Timer1 tick lands in one of them and waits for the flag that
-// the run below holds: a standstill.
-class Standstill : public ::testing::Test {
-protected:
-    Scenario s;
-
-    void SetUp() override
-    {
-        s.pumpStep = 20ms;
-        s.backend.toggle(0ms, Form1->CheckBox1, true);
-        s.backend.click(0ms, Form1->Button1);
-    }
-
-    // Breaks the standstill with CheckBox1 off, so the runs finish without pumping.
-    void timerOnAt(Milliseconds at)
-    {
-        s.backend.toggle(at, Form1->CheckBox1, false);
-        s.backend.click(at, Form1->Button1);
-    }
-};
-
 TEST_F(Standstill, TheWaitingRunWritesNothingMoreWhileTheHeartbeatGoesOnUntilTimerOn)
 {
-    s.backend.click(2500ms, Form1->Button2);
-    AnsiString heartbeatAt2500;
-    AnsiString heartbeatAt3900;
-    s.backend.at(2500ms, [&] { heartbeatAt2500 = Form1->Label1->Caption; });
-    s.backend.at(3900ms, [&] { heartbeatAt3900 = Form1->Label1->Caption; });
-    timerOnAt(4000ms);
-    s.stopAt(5500ms);
+    s.backend.click(3500ms, Form1->Button2);
+    AnsiString heartbeatAt3500;
+    AnsiString heartbeatAt4900;
+    s.backend.at(3500ms, [&] { heartbeatAt3500 = Form1->Label1->Caption; });
+    s.backend.at(4900ms, [&] { heartbeatAt4900 = Form1->Label1->Caption; });
+    timerOnAt(5000ms);
+    s.stopAt(6500ms);
 
     Application->Run();
 
     // Timer ON: the topmost waiting run takes the flag first; the interrupted run below
-    // finishes only after it.
+    // finishes only after it, its whole computation passing at once now that it no longer
+    // pumps. Timer1 ticks again a period after the click.
     EXPECT_EQ(s.lines, Scenario::concat({
-                           Scenario::at(0ms, {On}),
-                           Scenario::at(1000ms, Trace1Start),
-                           Scenario::at(2020ms, Trace1Try),
-                           Scenario::at(2500ms, {Off}),
-                           Scenario::at(4000ms, {On}),
-                           Scenario::at(4040ms, {Trace1[2], Trace1[3]}),
-                           Scenario::at(4060ms, {Trace1[3]}),
-                           Scenario::at(5000ms, Trace1),
+                           untilTheStandstill(),
+                           Scenario::at(3500ms, {Off}),
+                           Scenario::at(5000ms, {On}),
+                           timer2RunFrom(5000ms),
+                           Scenario::at(5512ms, {Trace1[3]}),
+                           Scenario::at(6000ms, Trace1Start),
+                           Scenario::at(6128ms, {Trace1[3]}),
                        }));
-    EXPECT_EQ(StrToIntDef(heartbeatAt3900, 0) - StrToIntDef(heartbeatAt2500, 0), 14);
+    EXPECT_EQ(StrToIntDef(heartbeatAt4900, 0) - StrToIntDef(heartbeatAt3500, 0), 14);
 }
 
 TEST_F(Standstill, EveryFurtherTickStacksAnotherWaitingRunThatFinishesBeforeThoseBelow)
 {
-    // At 3000 ms both test timers fall due in the waiting run's pump call; Timer1, armed
-    // first, ticks first and stacks another waiting run. Timer2's tick lands in that wait: its
-    // run takes its own flag, then waits inside its first call of Function1, on top of all.
-    s.backend.click(3100ms, Form1->Button2);
-    timerOnAt(4000ms);
-    s.stopAt(4500ms);
+    // Timer1's ticks at 4000 and 5000 ms land in the wait on top and each stack another run
+    // waiting for Function1Busy.
+    s.backend.click(5500ms, Form1->Button2);
+    timerOnAt(6000ms);
+    s.stopAt(6900ms);
 
     Application->Run();
 
-    const Lines function1 = {"Timer2 try to use Function1...", "Timer2 start using Function1...",
-                             "Timer2 finished Function1..."};
+    // Timer ON: the run that has waited since 5000 ms takes the flag first, then each run
+    // below it in turn, down to the one that began computing at 3000 ms.
     EXPECT_EQ(s.lines, Scenario::concat({
-                           Scenario::at(0ms, {On}), Scenario::at(1000ms, Trace1Start),
-                           Scenario::at(2020ms, Trace1Try), Scenario::at(3020ms, Trace1Try),
-                           Scenario::at(3040ms, {"Timer2 Entered", "Timer2 try to use Function2...",
-                                                 "Timer2 start using Function2...", function1[0]}),
-                           Scenario::at(3100ms, {Off}), Scenario::at(4000ms, {On}),
-                           Scenario::at(4040ms, {function1[1], function1[2]}),
-                           Scenario::at(4040ms, function1), Scenario::at(4040ms, function1),
-                           Scenario::at(4040ms, {"Timer2 finished Function2..."}),
-                           Scenario::at(4060ms, {Trace1[2], Trace1[3]}), // the 3020 ms run
-                           Scenario::at(4080ms, {Trace1[2], Trace1[3]}), // the 2020 ms run
-                           Scenario::at(4120ms, {Trace1[3]}),            // the 1000 ms run
+                           untilTheStandstill(),
+                           Scenario::at(4000ms, Trace1Try),
+                           Scenario::at(5000ms, Trace1Try),
+                           Scenario::at(5500ms, {Off}),
+                           Scenario::at(6000ms, {On}),
+                           Scenario::at(6000ms, {Trace1[2]}),
+                           Scenario::at(6128ms, {Trace1[3], Trace1[2]}),
+                           Scenario::at(6256ms, {Trace1[3]}),
+                           timer2RunFrom(6256ms),
+                           Scenario::at(6768ms, {Trace1[3]}),
                        }));
 }
 
@@ -231,7 +208,7 @@ namespace {
 TEST(TimerTest, AFailedAllocationLeavesTheFlagTakenAndCheckBox2SleepsTenMillisecondsPerWait)
 {
     Scenario s;
-    LargeBuffer::AvailableMemory = [] { return std::uint64_t{0}; };
+    s.run.memory = 0;
     s.backend.toggle(0ms, Form1->CheckBox2, true);
     s.backend.click(0ms, Form1->Button1);
     s.backend.click(2100ms, Form1->Button2);
@@ -240,7 +217,7 @@ TEST(TimerTest, AFailedAllocationLeavesTheFlagTakenAndCheckBox2SleepsTenMillisec
         if (s.now() > 2500ms && s.now() < 3500ms)
             pollTimes.push_back(s.now());
     };
-    s.backend.at(3900ms, [] { LargeBuffer::AvailableMemory = LargeBuffer::SystemAvailableMemory; });
+    s.backend.at(3900ms, [&] { s.run.memory.reset(); });
     s.backend.click(4000ms, Form1->Button1);
     s.stopAt(5100ms);
 
@@ -273,11 +250,11 @@ TEST(TimerTest, AFailedAllocationLeavesTheFlagTakenAndCheckBox2SleepsTenMillisec
 TEST(TimerTest, AFailedAllocationInsideFunction2LeavesBothFlagsTaken)
 {
     Scenario s;
-    LargeBuffer::AvailableMemory = [] { return std::uint64_t{0}; };
+    s.run.memory = 0;
     Form1->CheckBox2->Checked = true;
     Form1->Timer2->Enabled = true;
     s.backend.at(6500ms, [] { Form1->Timer1->Enabled = true; });
-    s.backend.at(7900ms, [] { LargeBuffer::AvailableMemory = LargeBuffer::SystemAvailableMemory; });
+    s.backend.at(7900ms, [&] { s.run.memory.reset(); });
     s.backend.click(8000ms, Form1->Button1);
     s.stopAt(8100ms);
 
@@ -318,7 +295,11 @@ TEST(TimerTest, ASenderThatIsNoTimerWritesNoRunLinesButTheWorkIsDone)
         SCOPED_TRACE(c.name);
         Scenario s;
         int computations = 0;
-        LargeBuffer::OnRelease = [&](const LargeBuffer&) { ++computations; };
+        LargeBuffer::Hooks hooks;
+        hooks.onRelease([&, harness = hooks.outerOnRelease()](const LargeBuffer& buffer) {
+            ++computations;
+            harness(buffer);
+        });
 
         Form1->Timer1Timer(c.sender());
         Form1->Timer2Timer(c.sender());

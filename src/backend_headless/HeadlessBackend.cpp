@@ -51,6 +51,13 @@ void HeadlessBackend::waitUntil(std::optional<SteadyTime> deadline)
     deliverDueInput();
 }
 
+void HeadlessBackend::advance(SteadyTime duration)
+{
+    if (clock_.steadyNow() + duration > limit)
+        reachLimit("virtual time passed the scenario's limit inside a handler");
+    clock_.advance(duration);
+}
+
 void HeadlessBackend::showErrorBox(const AnsiString& caption, const AnsiString& text)
 {
     errorBoxes.push_back({caption, text});

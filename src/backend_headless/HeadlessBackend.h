@@ -60,8 +60,11 @@ public:
     void toggle(Milliseconds at, TCheckBox* checkBox, bool checked);
     void closeBox(Milliseconds at, TForm* form);
 
-    // Runs at every poll, before the scripted input that has fallen due is delivered; lets a
-    // scenario make time pass inside handlers that pump messages.
+    // Lets `duration` of virtual time pass inside a handler (a computation, a pump call); a
+    // step past the limit ends the run there, as reaching it anywhere else does.
+    void advance(SteadyTime duration);
+
+    // Runs at every poll, before the scripted input that has fallen due is delivered.
     std::function<void()> onPoll;
 
     // Runs whenever a peer is told of a change, after the peer has recorded it.

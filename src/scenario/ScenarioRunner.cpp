@@ -4,20 +4,17 @@
 
 #include "HeadlessBackend.h"
 #include "VantrelUnit.h"
+#include "VirtualRun.h"
 #include "app/Now.h"
 #include "app/TApplication.h"
 #include "app/WinMain.h"
 #include "loop/GuiThread.h"
-#include "memory/LargeBuffer.h"
 
 namespace {
 
 // Room for a standstill of days on the virtual clock; pages are committed only as nesting
 // touches them.
 constexpr std::size_t ProgramStackSize = std::size_t{256} << 20;
-
-// Function1 pumps once every 1,048,576 of its 67,108,864 elements while CheckBox1 is on.
-constexpr int ComputationSlices = 64;
 
 // The control named `name`, or captioned so, of class T.
 template <class T> T* findControl(const std::string& name)
@@ -66,37 +63,18 @@ void ScenarioRunner::runProgram()
         if (log != nullptr && aspect == Aspect::Items && log->Items->Count() > 0)
             recorder_.lineAdded((*log->Items)[log->Items->Count() - 1], now());
     };
-    LargeBuffer::AvailableMemory = [this] {
-        const std::uint64_t system = LargeBuffer::SystemAvailableMemory();
-        if (!scenario_.memory)
-            return system;
-        const std::uint64_t left =
-            *scenario_.memory > replay_.bytesHeld ? *scenario_.memory - replay_.bytesHeld : 0;
-        return std::min(system, LargeBuffer::Reserve + left);
-    };
-    LargeBuffer::OnAcquire = [this](const LargeBuffer& buffer) {
-        recorder_.bufferAcquired(buffer.size());
-    };
-    LargeBuffer::OnRelease = [this](const LargeBuffer& buffer) {
-        // The rest of the computation that its pump calls have not yet accounted for.
-        if (const std::optional<std::size_t> run = recorder_.topRun()) {
-            charged_.resize(replay_.bars.size());
-            const SteadyTime rest = scenario_.computation - charged_[*run];
-            charged_[*run] = scenario_.computation;
-            advance(rest);
-        }
-        recorder_.bufferReleased(buffer.size());
-    };
     script();
     {
         TApplication application(backend);
-        application.observe(this);
+        VirtualRun run(backend, this);
+        run.computation = scenario_.computation;
+        run.waitPass = scenario_.waitPass;
+        run.memory = scenario_.memory;
+        run_ = &run;
         replay_.exitStatus = WinMain(nullptr, nullptr, nullptr, 1);
         recordEnding();
+        run_ = nullptr;
     }
-    LargeBuffer::AvailableMemory = LargeBuffer::SystemAvailableMemory;
-    LargeBuffer::OnAcquire = nullptr;
-    LargeBuffer::OnRelease = nullptr;
     std::lock_guard lock(mutex_);
     finished_ = true;
     done_.notify_all();
@@ -138,17 +116,6 @@ void ScenarioRunner::missing(const Scenario::Action& action, const char* kind)
     park();
 }
 
-void ScenarioRunner::advance(SteadyTime duration)
-{
-    VirtualClock& clock = backend_->virtualClock();
-    if (clock.steadyNow() + duration > SteadyTime(scenario_.end)) {
-        clock.advanceTo(scenario_.end);
-        recordEnding();
-        park();
-    }
-    clock.advance(duration);
-}
-
 void ScenarioRunner::dispatchBegin(MessageTarget& target)
 {
     // Every target of the program's messages is one of its components.
@@ -166,18 +133,6 @@ void ScenarioRunner::dispatchEnd(MessageTarget&)
 void ScenarioRunner::pumpBegin()
 {
     recorder_.pumpBegin();
-    const std::optional<StackRecorder::PumpingRun> run = recorder_.pumpingRun();
-    if (!run)
-        return;
-    if (run->state == Replay::State::Waiting) {
-        advance(scenario_.waitPass);
-    } else if (run->state == Replay::State::Computing && run->pumpCalls > 1) {
-        // The first pump call comes before the first element; each further one ends a slice.
-        const SteadyTime slice = SteadyTime(scenario_.computation) / ComputationSlices;
-        charged_.resize(replay_.bars.size());
-        charged_[run->bar] += slice;
-        advance(slice);
-    }
 }
 
 void ScenarioRunner::pumpEnd()
@@ -193,6 +148,8 @@ void ScenarioRunner::recordEnding()
     replay_.wallClockAtStop = LocalTime{scenario_.start.milliseconds +
                                         std::chrono::duration_cast<Milliseconds>(stop).count()};
     recorder_.finish(stop);
+    replay_.buffersHeld = run_->buffersHeld();
+    replay_.bytesHeld = run_->bytesHeld();
     if (Application->Terminated)
         replay_.termination = Replay::Termination::Taken;
     else if (Application->queue().quitRequested())

@@ -19,6 +19,7 @@
 #include "loop/LoopObserver.h"
 
 class HeadlessBackend;
+class VirtualRun;
 
 class ScenarioRunner final : public LoopObserver {
 public:
@@ -36,8 +37,6 @@ private:
     void runProgram();
     void script();
     [[noreturn]] void missing(const Scenario::Action& action, const char* kind);
-    // Lets `duration` of virtual time pass; at the end time, stops the replay there.
-    void advance(SteadyTime duration);
     void recordEnding();
     [[noreturn]] void park();
     SteadyTime now() const;
@@ -46,8 +45,8 @@ private:
     Replay replay_;
     StackRecorder recorder_;
     HeadlessBackend* backend_ = nullptr;
+    VirtualRun* run_ = nullptr; // times the replay and holds its buffers while the program runs
     std::size_t errorBoxesSeen_ = 0;
-    std::vector<SteadyTime> charged_; // per bar: computation time already passed
 
     std::mutex mutex_;
     std::condition_variable done_;

@@ -112,31 +112,14 @@ void StackRecorder::dispatchEnd(SteadyTime now)
 void StackRecorder::pumpBegin()
 {
     ++replay_.pumpCalls;
-    if (!frames_.empty()) {
-        ++frames_.back().pumpCalls;
+    if (!frames_.empty())
         ++frames_.back().openPumpCalls;
-    }
 }
 
 void StackRecorder::pumpEnd()
 {
     if (!frames_.empty())
         --frames_.back().openPumpCalls;
-}
-
-std::optional<StackRecorder::PumpingRun> StackRecorder::pumpingRun() const
-{
-    if (frames_.empty() || !frames_.back().routine || frames_.back().openPumpCalls == 0)
-        return std::nullopt;
-    const Frame& top = frames_.back();
-    return PumpingRun{*top.bar, top.phase, top.pumpCalls};
-}
-
-std::optional<std::size_t> StackRecorder::topRun() const
-{
-    if (frames_.empty() || !frames_.back().routine)
-        return std::nullopt;
-    return frames_.back().bar;
 }
 
 void StackRecorder::lineAdded(std::string_view line, SteadyTime now)
@@ -179,18 +162,6 @@ void StackRecorder::errorBoxShown(const std::string& caption, const std::string&
                                   SteadyTime now)
 {
     replay_.errorBoxes.push_back({now, caption, text, depth(), replay_.lines.size()});
-}
-
-void StackRecorder::bufferAcquired(std::size_t bytes)
-{
-    ++replay_.buffersHeld;
-    replay_.bytesHeld += bytes;
-}
-
-void StackRecorder::bufferReleased(std::size_t bytes)
-{
-    --replay_.buffersHeld;
-    replay_.bytesHeld -= bytes;
 }
 
 void StackRecorder::finish(SteadyTime now)

@@ -26,21 +26,8 @@ public:
     void pumpEnd();
     void lineAdded(std::string_view item, SteadyTime now);
     void errorBoxShown(const std::string& caption, const std::string& text, SteadyTime now);
-    void bufferAcquired(std::size_t bytes);
-    void bufferReleased(std::size_t bytes);
     // Closes the bars still open at the end of the replay and records the stack and flags.
     void finish(SteadyTime now);
-
-    // The run of a routine on top of the stack, while it makes a message pump call with
-    // nothing dispatched above it yet: which bar, in which state, its how-manieth pump call.
-    struct PumpingRun {
-        std::size_t bar;
-        Replay::State state;
-        int pumpCalls;
-    };
-    std::optional<PumpingRun> pumpingRun() const;
-    // The run on top of the stack, if it is a routine's.
-    std::optional<std::size_t> topRun() const;
 
     static constexpr const char* HeartbeatTimer = "Timer3";
 
@@ -49,7 +36,6 @@ private:
         std::optional<std::size_t> bar; // none: a dispatch without a bar
         bool routine = false;
         Replay::State phase = Replay::State::Handler; // the state it is in when on top
-        int pumpCalls = 0;
         int openPumpCalls = 0;
     };
 

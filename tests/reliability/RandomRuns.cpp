@@ -23,10 +23,10 @@
 #include "RandomScript.h"
 #include "RuleChecker.h"
 #include "VantrelUnit.h"
+#include "VirtualRun.h"
 #include "app/Now.h"
 #include "app/TApplication.h"
 #include "app/WinMain.h"
-#include "memory/LargeBuffer.h"
 #include "text/SysUtils.h"
 
 namespace fs = std::filesystem;
@@ -56,12 +56,14 @@ void runScript(const RandomScript& script, int report)
     HeadlessBackend backend;
     backend.limit = std::chrono::minutes(30); // scripts end within a few minutes
     TApplication application(backend);
+    VirtualRun run(backend);
+    run.waitPass = script.waitPass;
+    run.computation = script.computation;
     RuleChecker checker;
     std::vector<std::string> lines;
     std::vector<std::string> saves;
     std::size_t boxesSeen = 0;
     int heartbeats = 0;
-    int tickDepth = 0;
     bool memoryGone = false;
     int refusals = 0;
 
@@ -79,19 +81,13 @@ void runScript(const RandomScript& script, int report)
         seeBoxes();
         see(event);
     };
-    LargeBuffer::AvailableMemory = [&]() -> std::uint64_t {
+    LargeBuffer::Hooks memory;
+    memory.availableMemory([&]() -> std::uint64_t {
         if (!memoryGone)
             return LargeBuffer::SystemAvailableMemory();
         ++refusals;
         return 0;
-    };
-    LargeBuffer::OnRelease = [&](const LargeBuffer&) {
-        backend.virtualClock().advance(script.computeTime);
-    };
-    backend.onPoll = [&] {
-        if (tickDepth > 0)
-            backend.virtualClock().advance(script.pumpStep);
-    };
+    });
 
     // The form exists once Run has started; the script is laid out at its first poll.
     backend.at(0ms, [&] {
@@ -107,16 +103,6 @@ void runScript(const RandomScript& script, int report)
                       "", box->Checked});
             }
         };
-        for (TTimer* timer : {Form1->Timer1, Form1->Timer2}) {
-            timer->OnTimer = [&tickDepth, handler = timer->OnTimer.get()](TObject* Sender) {
-                ++tickDepth;
-                struct Leave {
-                    int& depth;
-                    ~Leave() { --depth; }
-                } leave{tickDepth};
-                handler(Sender);
-            };
-        }
         Form1->Timer3->OnTimer = [&, handler = Form1->Timer3->OnTimer.get()](TObject* Sender) {
             ++heartbeats;
             note({TraceEvent::Kind::Heartbeat});

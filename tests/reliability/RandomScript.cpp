@@ -12,11 +12,11 @@ RandomScript RandomScript::generate(std::uint64_t seed)
     const auto pick = [&random](int low, int high) {
         return std::uniform_int_distribution<int>(low, high)(random);
     };
-    // Below the heartbeat's period, so that a pump call finds the queue empty at last.
-    const int pumpSteps[] = {1, 3, 10, 30, 60};
-    const int computeTimes[] = {50, 200, 700, 1500, 3000};
+    // Wait passes shorter than the heartbeat's period, as the window's are.
+    const int waitPasses[] = {1, 3, 10, 30, 60};
+    const int computations[] = {50, 200, 700, 1500, 3000};
     RandomScript script{
-        seed, Milliseconds(pumpSteps[pick(0, 4)]), Milliseconds(computeTimes[pick(0, 4)]), {}};
+        seed, Milliseconds(waitPasses[pick(0, 4)]), Milliseconds(computations[pick(0, 4)]), {}};
 
     const int horizon = pick(1000, 8000);
     // How often each kind of action is drawn, in the order of What.
@@ -54,9 +54,9 @@ std::string RandomScript::describe() const
     static const char* const names[] = {"Timer ON",    "Timer OFF",  "Close()",   "Terminate()",
                                         "SaveLog",     "CheckBox1",  "CheckBox2", "close box",
                                         "memory gone", "memory back"};
-    std::string text = "seed " + std::to_string(seed) + ", pump step " +
-                       std::to_string(pumpStep.count()) + " ms, computation " +
-                       std::to_string(computeTime.count()) + " ms:";
+    std::string text = "seed " + std::to_string(seed) + ", wait pass " +
+                       std::to_string(waitPass.count()) + " ms, computation " +
+                       std::to_string(computation.count()) + " ms:";
     for (const Action& action : actions) {
         text += "\n  " + std::to_string(action.at.count()) + " ms " +
                 names[static_cast<int>(action.what)];

@@ -1,6 +1,6 @@
 // A random input script over virtual time, drawn from a seed: clicks on all five buttons,
 // both check boxes, the close box, and spells in which the work buffer cannot be had,
-// with a random cost in virtual time for a pump call and for a computation. Every script
+// with a random cost in virtual time for a wait pass and for a computation. Every script
 // ends the same way, so that a run that keeps the rules ends: memory back, CheckBox1 off,
 // "Timer ON" to free the flags, "Timer OFF", then a quit request.
 #pragma once
@@ -30,8 +30,8 @@ struct RandomScript {
     };
 
     std::uint64_t seed;
-    Milliseconds pumpStep;    // virtual time of each poll inside a handler
-    Milliseconds computeTime; // virtual time of each computation, besides its pump calls
+    Milliseconds waitPass;    // virtual time of each pump call of a waiting run
+    Milliseconds computation; // virtual time of each computation, spread over its pump calls
     std::vector<Action> actions;
 
     static RandomScript generate(std::uint64_t seed);

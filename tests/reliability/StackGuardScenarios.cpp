@@ -39,7 +39,11 @@ TEST(StackGuard, HoursOfStandstillOnASmallStackEndWithOneReportAndANormalExit)
     // Room for a few dozen nested runs above the reserve.
     runOnStackOf(StackGuard::Reserve + (32u << 10), [] {
         Scenario s;
-        s.pumpStep = 20ms; // a pump call inside a handler lets 20 ms pass
+        // Short computations and wait passes: the standstill comes at the third second, when
+        // Timer2's tick is dispatched in a pump call of Timer1's run, and each tick after it
+        // stacks one more waiting run.
+        s.run.computation = 128ms;
+        s.run.waitPass = 20ms;
         s.backend.limit = std::chrono::hours(4);
         s.backend.toggle(0ms, Form1->CheckBox1, true);
         s.backend.toggle(0ms, Form1->CheckBox2, true);

@@ -52,8 +52,6 @@ public:
 
     Backend& backend() { return loop_.backend(); }
     MessageQueue& queue() { return loop_.queue(); }
-    // Reports dispatches and pump calls to `observer` (null: to nobody).
-    void observe(LoopObserver* observer) { loop_.observe(observer); }
     // Whether ticks are held below the caller for want of stack.
     bool stackLow() const { return loop_.stackLow(); }
 

@@ -1,9 +1,10 @@
-// A watcher of the message loop, for tools that draw the call stack over time (the scenario
-// runner). The loop reports the dispatch of every message it takes (a posted message to a
-// control, or a timer's tick) and every ProcessMessages() call; on the one GUI thread these
-// begin and end properly nested. A dispatch ends after its handler has returned or thrown and
-// the exception has been reported. The observer may make virtual time pass but must not
-// dispatch messages itself. Unset, the loop pays one pointer test per event.
+// A watcher of the message loop, for tools that follow the handlers on the stack (the virtual
+// run that times a headless run, the scenario runner that draws it). The loop reports the dispatch
+// of every message it takes (a posted message to a control, or a timer's tick) and every
+// ProcessMessages() call; on the one GUI thread these begin and end properly nested. A dispatch
+// ends after its handler has returned or thrown and the exception has been reported. The observer
+// may make virtual time pass but must not dispatch messages itself. Unset, the loop pays one
+// pointer test per event.
 #pragma once
 
 class MessageTarget;

@@ -28,10 +28,12 @@ public:
     // Memory kept free for the rest of the system and the program.
     static constexpr std::uint64_t Reserve = 128ull << 20;
 
+    // Replaces the hooks below for as long as it lives (LargeBufferHooks.h).
+    class Hooks;
+
     // Bytes that can still be backed: MemAvailable, capped by the headroom of the memory
     // cgroups of the process and its ancestors, where reclaimable file cache does not count
-    // as used. Replaceable, so that tests can make an allocation fail.
-    static std::function<std::uint64_t()> AvailableMemory;
+    // as used. What the buffer asks unless a Hooks override gives it another probe.
     static std::uint64_t SystemAvailableMemory();
     // The same, read from the proc and cgroup files under `root` instead of "/".
     static std::uint64_t AvailableMemoryUnder(const std::string& root);
@@ -40,13 +42,13 @@ public:
     static std::uint64_t UntouchedBytes();
     static int LiveBuffers();
 
-    // Called with every buffer once it is obtained, and just before it is released; lets
-    // tests look at what the computation stored and lets a scenario runner count the
-    // buffers held.
+private:
+    // The probe of what can still be backed, and the calls made with every buffer once it is
+    // obtained and just before it is released. Set only through Hooks, which puts them back.
+    static std::function<std::uint64_t()> AvailableMemory;
     static std::function<void(const LargeBuffer&)> OnAcquire;
     static std::function<void(const LargeBuffer&)> OnRelease;
 
-private:
     void* data_ = nullptr;
     std::size_t bytes_;
     void* mapping_ = nullptr;

@@ -1,0 +1,81 @@
+#include "VirtualRun.h"
+
+#include <algorithm>
+
+#include "HeadlessBackend.h"
+#include "loop/MessageLoop.h"
+
+VirtualRun::VirtualRun(HeadlessBackend& backend, LoopObserver* follower)
+    : backend_(backend), follower_(follower)
+{
+    hooks_.availableMemory([this] { return availableMemory(); });
+    hooks_.onAcquire([this](const LargeBuffer& buffer) { acquired(buffer); });
+    hooks_.onRelease([this](const LargeBuffer& buffer) { released(buffer); });
+    MessageLoop::current().observe(this);
+}
+
+VirtualRun::~VirtualRun()
+{
+    MessageLoop::current().observe(nullptr);
+}
+
+void VirtualRun::dispatchBegin(MessageTarget& target)
+{
+    frames_.emplace_back();
+    if (follower_ != nullptr)
+        follower_->dispatchBegin(target);
+}
+
+void VirtualRun::dispatchEnd(MessageTarget& target)
+{
+    if (follower_ != nullptr)
+        follower_->dispatchEnd(target);
+    frames_.pop_back();
+}
+
+void VirtualRun::pumpBegin()
+{
+    if (follower_ != nullptr)
+        follower_->pumpBegin();
+    Frame& top = frames_.back();
+    if (!top.computing) {
+        backend_.advance(waitPass);
+    } else if (++top.pumpCalls > 1) {
+        const SteadyTime slice = SteadyTime(computation) / ComputationSlices;
+        top.taken += slice;
+        backend_.advance(slice);
+    }
+}
+
+void VirtualRun::pumpEnd()
+{
+    if (follower_ != nullptr)
+        follower_->pumpEnd();
+}
+
+std::uint64_t VirtualRun::availableMemory() const
+{
+    const std::uint64_t system = LargeBuffer::SystemAvailableMemory();
+    if (!memory)
+        return system;
+    const std::uint64_t left = *memory > bytesHeld_ ? *memory - bytesHeld_ : 0;
+    return std::min(system, LargeBuffer::Reserve + left);
+}
+
+void VirtualRun::acquired(const LargeBuffer& buffer)
+{
+    ++buffersHeld_;
+    bytesHeld_ += buffer.size();
+    frames_.back() = {true};
+}
+
+void VirtualRun::released(const LargeBuffer& buffer)
+{
+    // The buffer is held until the rest has passed, so a run that ends meanwhile still holds it.
+    Frame& top = frames_.back();
+    const SteadyTime rest = std::max(SteadyTime(computation) - top.taken, SteadyTime(0));
+    top = {};
+    backend_.advance(rest);
+    --buffersHeld_;
+    bytesHeld_ -= buffer.size();
+}

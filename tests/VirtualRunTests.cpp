@@ -1,0 +1,192 @@
+// The virtual run's rule for time, seen on handlers that do one thing at a time rather than on
+// the program's: wait passes, a computation's slices and its rest, each handler with a frame
+// of its own; then the memory bound, the run's limit, and what a follower is told.
+#include <cstdlib>
+#include <new>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "HeadlessFixture.h"
+#include "VirtualRun.h"
+#include "components/TButton.h"
+
+namespace {
+
+constexpr std::size_t BufferBytes = 2u << 20;
+
+// One thing a handler does. A pump call may first post clicks for other handlers, which it
+// then dispatches.
+struct Step {
+    enum class Kind { Pump, Acquire, Release } kind;
+    std::vector<std::vector<Step>> dispatched = {};
+};
+
+const Step Pump{Step::Kind::Pump};
+const Step Acquire{Step::Kind::Acquire};
+const Step Release{Step::Kind::Release};
+
+Step pumpDispatching(std::vector<Step> handler)
+{
+    return {Step::Kind::Pump, {std::move(handler)}};
+}
+
+// Records every event it is told of, with the moment it was told.
+class Follower final : public LoopObserver {
+public:
+    explicit Follower(HeadlessBackend& backend) : backend_(backend) {}
+
+    std::vector<std::string> events;
+
+    void dispatchBegin(MessageTarget&) override { note("dispatch begins"); }
+    void dispatchEnd(MessageTarget&) override { note("dispatch ends"); }
+    void pumpBegin() override { note("pump call begins"); }
+    void pumpEnd() override { note("pump call ends"); }
+
+private:
+    void note(const std::string& event)
+    {
+        const SteadyTime now = backend_.virtualClock().steadyNow();
+        events.push_back(event + " at " + std::to_string(now / 1ms));
+    }
+
+    HeadlessBackend& backend_;
+};
+
+class VirtualRunTest : public HeadlessFixture {
+protected:
+    Follower follower{backend};
+    VirtualRun run{backend, &follower};
+    std::vector<long long> moments; // in ms, after each step of every handler
+
+    VirtualRunTest()
+    {
+        run.computation = 640ms; // 10 ms a slice
+        run.waitPass = 3ms;
+    }
+
+    // Posts a click whose handler takes `steps`, then lets the main loop dispatch it.
+    void handle(const std::vector<Step>& steps)
+    {
+        post(steps);
+        application.HandleMessage();
+    }
+
+private:
+    void post(const std::vector<Step>& steps)
+    {
+        auto* button = new TButton(&application);
+        button->OnClick = [this, steps](TObject*) { perform(steps); };
+        application.queue().post({MessageKind::Click, button});
+    }
+
+    void perform(const std::vector<Step>& steps)
+    {
+        std::optional<LargeBuffer> buffer;
+        for (const Step& step : steps) {
+            switch (step.kind) {
+            case Step::Kind::Pump:
+                for (const std::vector<Step>& handler : step.dispatched)
+                    post(handler);
+                application.ProcessMessages();
+                break;
+            case Step::Kind::Acquire:
+                buffer.emplace(BufferBytes);
+                break;
+            case Step::Kind::Release:
+                buffer.reset();
+                break;
+            }
+            moments.push_back(now() / 1ms);
+        }
+    }
+};
+
+TEST_F(VirtualRunTest, WaitPassesAndTheSlicesOfEachComputationOnTheFrameThatMakesThem)
+{
+    std::vector<Step> pumpedThroughout = {Acquire};
+    std::vector<long long> slices = {0};
+    for (int call = 0; call < VirtualRun::ComputationSlices; ++call) {
+        pumpedThroughout.push_back(Pump);
+        slices.push_back(call * 10);
+    }
+    pumpedThroughout.push_back(Release);
+    slices.push_back(640);
+
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        std::vector<long long> moments;
+    };
+    const Case cases[] = {
+        {"a pump call outside a computation is a wait pass", {Pump, Pump}, {3, 6}},
+        {"a computation that never pumps takes all of its time at its release",
+         {Acquire, Release},
+         {0, 640}},
+        {"the first pump call comes before the first element and takes nothing, each further "
+         "one ends a slice, and the last slice passes at the release",
+         pumpedThroughout, slices},
+        {"a wait before the computation moves none of its slices",
+         {Pump, Pump, Acquire, Pump, Pump, Release},
+         {3, 6, 6, 6, 16, 646}},
+        {"one that stops pumping takes the rest at its release",
+         {Acquire, Pump, Pump, Pump, Release},
+         {0, 0, 10, 20, 640}},
+        {"each computation is timed afresh",
+         {Acquire, Pump, Pump, Release, Acquire, Pump, Pump, Release},
+         {0, 0, 10, 640, 640, 640, 650, 1280}},
+        {"a handler dispatched in a pump call of a computation waits by its own frame",
+         {Acquire, pumpDispatching({Pump}), Pump, Release},
+         {0, 3, 3, 13, 643}},
+        {"a computation dispatched in one is timed by its own frame, the one below goes on",
+         {Acquire, Pump, pumpDispatching({Acquire, Pump, Pump, Release}), Release},
+         {0, 0, 10, 10, 20, 650, 650, 1280}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const long long start = now() / 1ms;
+        moments.clear();
+
+        handle(c.steps);
+
+        for (long long& moment : moments)
+            moment -= start;
+        EXPECT_EQ(moments, c.moments);
+        EXPECT_EQ(run.buffersHeld(), 0);
+    }
+}
+
+TEST_F(VirtualRunTest, AFollowerIsToldOfEveryEventBeforeTimePassesForIt)
+{
+    handle({Pump});
+    EXPECT_EQ(follower.events,
+              (std::vector<std::string>{"dispatch begins at 0", "pump call begins at 0",
+                                        "pump call ends at 3", "dispatch ends at 3"}));
+}
+
+TEST_F(VirtualRunTest, TheBuffersHeldTogetherGetNoMoreThanTheMemoryGiven)
+{
+    run.memory = BufferBytes * 3 / 2;
+    std::optional<LargeBuffer> first(std::in_place, BufferBytes);
+    EXPECT_EQ(run.buffersHeld(), 1);
+    EXPECT_EQ(run.bytesHeld(), BufferBytes);
+    EXPECT_THROW(LargeBuffer second(BufferBytes), std::bad_alloc);
+
+    first.reset();
+    EXPECT_EQ(run.bytesHeld(), 0u);
+    EXPECT_NO_THROW(LargeBuffer second(BufferBytes));
+}
+
+TEST_F(VirtualRunTest, TimeThatWouldPassTheLimitEndsTheRunAtTheLimit)
+{
+    backend.limit = 500ms;
+    backend.onLimit = [this] { std::_Exit(now() == 500ms ? 0 : 1); };
+    EXPECT_EXIT(
+        {
+            handle({Acquire, Release});
+            std::_Exit(2);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+} // namespace
