@@ -1,5 +1,5 @@
 // A top-level window built from its form description. It is created hidden; Close() on the
-// application's main form requests the end of the loop, as Application->Terminate() does,
+// application's main form requests the end of the loop, as the application's Terminate() does,
 // and leaves the window shown.
 #pragma once
 
