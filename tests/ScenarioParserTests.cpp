@@ -92,6 +92,12 @@ TEST(ScenarioParser, EveryMalformedLineIsNamedWithWhatWasExpected)
         {"click \"Timer ON\n", 1, "no closing \""},
         {"wait 10s\nclick Button2\nend 10s\n", 2, "not before the end at 10000ms (line 3)"},
         {"wait 2min\nclick Button2\n", 2, "(the default end)"},
+        {"start 2026-12-15 09:00:00 and more\n", 1, "expected \"start YYYY-MM-DD HH:NN:SS\""},
+        {"click a b c d e f g\n", 1, "expected \"click BUTTON"},
+        {"click \"\xed\xa0\x80\"\n", 1, "\"\\xed\\xa0\\x80\" holds a byte that is not text"},
+        {"check \"Caf\xc3\xa9\" \x7f\n", 1, "\"\\x7f\" holds a byte that is not text"},
+        {"end 10s\nstart 9999-12-31 23:59:51\n", 2, "past the year 9999"},
+        {"start 9999-12-31 23:59:00\n", 1, "past the year 9999 before its end at 60000ms"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

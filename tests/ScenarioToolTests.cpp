@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -51,11 +52,12 @@ protected:
         return dir / name;
     }
 
-    // Runs the tool with `arguments` (already quoted where needed) in the C locale.
-    Result run(const std::string& arguments)
+    // Runs the tool with `arguments` (already quoted where needed) in the C locale, after the
+    // shell commands `before` (limits on the process). One that hangs is ended after a minute.
+    Result run(const std::string& arguments, const std::string& before = "")
     {
-        const std::string command = "cd '" + dir.string() + "' && LC_ALL=C '" +
-                                    VANTREL_SCENARIO_TOOL + "' " + arguments +
+        const std::string command = "cd '" + dir.string() + "' && " + before + " LC_ALL=C " +
+                                    "timeout 60 '" + VANTREL_SCENARIO_TOOL + "' " + arguments +
                                     " >out.txt 2>err.txt";
         const int raw = std::system(command.c_str());
         return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(dir / "out.txt"),
@@ -68,6 +70,11 @@ TEST_F(ScenarioTool, FollowsTheConventionsOfACommandLineTool)
     write("bad.scenario", "click \"Timer ON\"\n\nwiat 2s\n");
     write("nobutton.scenario", "# no such caption\nclick \"Timer OFFF\"\n");
     write("good.scenario", "end 1s\n");
+    write("nul.scenario", std::string("click \"Timer\0ON\"\n", 17));
+    write("latin1.scenario", "# caption in Latin-1\ncheck \"Caf\xe9\"\n");
+    write("late.scenario", "start 9999-12-31 23:59:59\nclick SaveLog\nend 2s\n");
+    write("just-in-time.scenario", "start 9999-12-31 23:59:00\nend 59s\n");
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
     const struct {
         const char* name;
         std::string arguments;
@@ -79,10 +86,23 @@ TEST_F(ScenarioTool, FollowsTheConventionsOfACommandLineTool)
         {"help", "--help", 0, "Usage: vantrel-scenario [--stack]", ""},
         {"unknown option", "--stak good.scenario", 2, "", "unknown option --stak"},
         {"missing file name", "good.scenario --svg", 2, "", "--svg needs a file name"},
+        {"empty picture name", "--svg '' good.scenario", 2, "", "--svg needs a file name"},
+        {"empty trace name", "--trace '' good.scenario", 2, "", "--trace needs a file name"},
         {"two scenarios", "good.scenario good.scenario", 2, "", "only one scenario"},
         {"missing scenario", "missing.scenario", 2, "", "cannot read missing.scenario"},
         {"a directory", ". ", 2, "", "cannot read .: it is a directory"},
+        {"a device", "/dev/zero", 2, "", "cannot read /dev/zero: it is not a regular file"},
+        {"a FIFO without a writer", "fifo", 2, "", "cannot read fifo: it is not a regular file"},
+        {"endless standard input", "< /dev/zero", 2, "",
+         "cannot read <stdin>: it is larger than 16 MiB"},
         {"malformed scenario", "bad.scenario", 2, "", "bad.scenario:3: unknown word \"wiat\""},
+        {"a NUL byte", "nul.scenario", 2, "",
+         "nul.scenario:1: \"Timer\\x00ON\" holds a byte that is not text"},
+        {"a byte that is not UTF-8", "latin1.scenario", 2, "",
+         "latin1.scenario:2: \"Caf\\xe9\" holds a byte that is not text"},
+        {"a run past the year 9999", "late.scenario", 2, "",
+         "late.scenario:1: the replay would run past the year 9999"},
+        {"a run that ends in the year 9999", "just-in-time.scenario", 0, "", ""},
         {"from standard input", "< bad.scenario", 2, "", "<stdin>:3: unknown word"},
         {"a button the window lacks", "nobutton.scenario", 2, "",
          "nobutton.scenario:2: the window has no button named or captioned \"Timer OFFF\""},
@@ -126,6 +146,67 @@ TEST_F(ScenarioTool, TheStackSummaryOfAStandstillShowsTheWaitingRunAboveTheHolde
               "heartbeat (Label1): 100\n");
     // The "Timer OFF" line is written in the waiting run's pump call, five frames deep.
     EXPECT_NE(result.out.find("\n          09:00:03 Test Finished"), std::string::npos);
+}
+
+TEST_F(ScenarioTool, ALineOfCountlessWordsFailsAtItsFirstBadWordInLittleMemory)
+{
+    std::string words;
+    for (int i = 0; i < 5'000'000; ++i)
+        words += "\"\" ";
+    write("words.scenario", words + "\n");
+    // Far less than the words would take if all of them were held.
+    const Result result = run("words.scenario", "ulimit -v 262144 &&");
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err.find("words.scenario:1: unknown word \"\""), 0u) << result.err;
+}
+
+TEST_F(ScenarioTool, AProgramThatEndsAtTheEndTimeHasEnded)
+{
+    for (const char* end : {"2000ms", "2001ms"}) {
+        SCOPED_TRACE(end);
+        // The computation from 1 s holds Close() back until 2 s.
+        write("close.scenario", std::string("computation 1000ms\n"
+                                            "click \"Timer ON\"\n"
+                                            "at 1500ms\n"
+                                            "click \"Close()\"\n"
+                                            "end ") +
+                                    end + "\n");
+        const Result result = run("--stack close.scenario");
+        ASSERT_EQ(result.status, 0) << result.err;
+        const std::string summary = result.out.substr(result.out.find("\n--\n") + 4);
+        EXPECT_EQ(summary.substr(0, summary.find("message pump")),
+                  "the program ended at 09:00:02 (2.000 s) with exit status 0\n"
+                  "call stack: empty\n"
+                  "Function1Busy: false\n"
+                  "Function2Busy: false\n");
+        EXPECT_NE(summary.find("termination request: taken; the main loop ended\n"),
+                  std::string::npos)
+            << summary;
+    }
+}
+
+TEST_F(ScenarioTool, AfterTimerOnTheStandstillIsHeldByTheRunThatTookTheFlagSince)
+{
+    // "Timer ON" at 3.5 s clears the flags under the first standstill; the waiting Function1
+    // (Timer2) goes on, and with CheckBox1 still on a new standstill forms above the runs
+    // that took the flag before. The last run to take Function1Busy is Timer2's, above them.
+    write("again.scenario", "check CheckBox1\n"
+                            "click \"Timer ON\"\n"
+                            "at 3500ms\n"
+                            "click \"Timer ON\"\n"
+                            "end 20s\n");
+    const Result result = run("--stack again.scenario");
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::size_t timerOn = result.out.find("Test Started", 1);
+    const std::size_t taken = result.out.rfind("start using Function1...");
+    ASSERT_NE(timerOn, std::string::npos) << result.out;
+    ASSERT_NE(taken, std::string::npos) << result.out;
+    ASSERT_GT(taken, timerOn);
+    EXPECT_EQ(result.out.substr(taken - 7, 7), "Timer2 ") << result.out;
+    EXPECT_NE(result.out.find("\nstandstill: Function1 (Timer1) has waited since 4.000 s for "
+                              "Function1Busy, held by Function1 (Timer2) below it\n"),
+              std::string::npos)
+        << result.out;
 }
 
 TEST_F(ScenarioTool, TimerOnFreesARunWaitingForFunction2)

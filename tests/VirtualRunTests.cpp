@@ -2,6 +2,9 @@
 // the program's: wait passes, a computation's slices and its rest, each handler with a frame
 // of its own; then the memory bound, the run's limit, and what a follower is told.
 #include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -175,6 +178,49 @@ TEST_F(VirtualRunTest, TheBuffersHeldTogetherGetNoMoreThanTheMemoryGiven)
     first.reset();
     EXPECT_EQ(run.bytesHeld(), 0u);
     EXPECT_NO_THROW(LargeBuffer second(BufferBytes));
+}
+
+TEST_F(VirtualRunTest, EachLiveBufferCountsOnceAgainstTheMemoryGivenTouchedOrNot)
+{
+    // Sizes in buffers of BufferBytes, a huge page each, so that touching is all or nothing.
+    struct Live {
+        std::size_t buffers;
+        std::size_t touched;
+    };
+    constexpr std::uint64_t Most = std::numeric_limits<std::uint64_t>::max();
+    const struct {
+        const char* name;
+        std::uint64_t memory; // in bytes
+        std::vector<Live> live;
+        std::size_t asked;
+        bool granted;
+    } cases[] = {
+        {"an untouched buffer leaves the rest", 2 * BufferBytes, {{1, 0}}, 1, true},
+        {"a touched buffer leaves the rest", 2 * BufferBytes, {{1, 1}}, 1, true},
+        {"a partly touched buffer leaves the rest", 3 * BufferBytes, {{2, 1}}, 1, true},
+        {"untouched and touched buffers together", 3 * BufferBytes, {{1, 0}, {1, 1}}, 1, true},
+        {"no more than the rest past an untouched buffer", 2 * BufferBytes, {{1, 0}}, 2, false},
+        {"no more than the rest past a touched buffer", 2 * BufferBytes, {{1, 1}}, 2, false},
+        {"no more than the rest past several", 3 * BufferBytes, {{1, 0}, {1, 1}}, 2, false},
+        {"the largest size bounds nothing", Most, {}, 1, true},
+        {"a size just short of it neither", Most - (1u << 20) + 1, {{1, 0}}, 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run.memory = c.memory;
+        std::vector<std::unique_ptr<LargeBuffer>> live;
+        for (const Live& buffer : c.live) {
+            live.push_back(std::make_unique<LargeBuffer>(buffer.buffers * BufferBytes));
+            std::memset(live.back()->data(), 1, buffer.touched * BufferBytes);
+        }
+        bool granted = true;
+        try {
+            LargeBuffer asked(c.asked * BufferBytes);
+        } catch (const std::bad_alloc&) {
+            granted = false;
+        }
+        EXPECT_EQ(granted, c.granted);
+    }
 }
 
 TEST_F(VirtualRunTest, TimeThatWouldPassTheLimitEndsTheRunAtTheLimit)

@@ -1,6 +1,7 @@
 #include "VirtualRun.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "HeadlessBackend.h"
 #include "loop/MessageLoop.h"
@@ -58,8 +59,14 @@ std::uint64_t VirtualRun::availableMemory() const
     const std::uint64_t system = LargeBuffer::SystemAvailableMemory();
     if (!memory)
         return system;
-    const std::uint64_t left = *memory > bytesHeld_ ? *memory - bytesHeld_ : 0;
-    return std::min(system, LargeBuffer::Reserve + left);
+    // Only touched pages count here; the untouched ones LargeBuffer counts itself. Saturated, as
+    // a bound near the largest size leaves the system's own.
+    const std::uint64_t touched = bytesHeld_ - std::min(bytesHeld_, LargeBuffer::UntouchedBytes());
+    const std::uint64_t left = *memory > touched ? *memory - touched : 0;
+    constexpr std::uint64_t Most = std::numeric_limits<std::uint64_t>::max();
+    const std::uint64_t bound =
+        left > Most - LargeBuffer::Reserve ? Most : LargeBuffer::Reserve + left;
+    return std::min(system, bound);
 }
 
 void VirtualRun::acquired(const LargeBuffer& buffer)

@@ -4,7 +4,9 @@
 // its first element and takes nothing, each further one ends one of its 64 slices and takes
 // 1/64 of it, and what its pump calls have not taken passes when its work buffer is released
 // (all of it when CheckBox1 is off and it never pumps). Also bounds the memory that the work
-// buffers may use together.
+// buffers may use together, each buffer counted once whether touched or not: its probe gives
+// the bound less the touched pages, as the system gives what it can back, and LargeBuffer sets
+// the untouched pages of the live buffers against that itself.
 //
 // A pump call comes from the handler on top of the stack, so it is told apart by frames: one
 // per dispatch, plus one beneath them all for handlers a test calls directly. The top frame

@@ -3,8 +3,11 @@
 #include <charconv>
 #include <chrono>
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
+
+#include "text/Utf8.h"
 
 namespace {
 
@@ -12,6 +15,31 @@ struct Word {
     std::string text;
     bool quoted;
 };
+
+// `text` as an error message may show it: control characters and bytes that are not UTF-8
+// escaped as \xNN; nothing when it needs none.
+std::optional<std::string> escaped(const std::string& text)
+{
+    std::string shown;
+    bool changed = false;
+    for (std::size_t at = 0; at < text.size();) {
+        char32_t codePoint = 0;
+        const std::size_t length = Utf8SequenceAt(text, at, codePoint);
+        const auto lead = static_cast<unsigned char>(text[at]);
+        if (length == 0 || codePoint < 0x20 || codePoint == 0x7F) {
+            constexpr const char* Hex = "0123456789abcdef";
+            shown += {'\\', 'x', Hex[lead >> 4], Hex[lead & 0xF]};
+            changed = true;
+            ++at;
+        } else {
+            shown.append(text.substr(at, length));
+            at += length;
+        }
+    }
+    if (!changed)
+        return std::nullopt;
+    return shown;
+}
 
 class Line {
 public:
@@ -39,10 +67,13 @@ public:
     }
 
 private:
+    // Splits no further than one word past the longest statement (start and its two), so
+    // that a line too long for any statement is an error without holding all of its words.
     void split(const std::string& text)
     {
+        constexpr std::size_t MostWords = 4;
         std::size_t at = 0;
-        while (at < text.size()) {
+        while (at < text.size() && words_.size() < MostWords) {
             const char c = text[at];
             if (c == ' ' || c == '\t' || c == '\r') {
                 ++at;
@@ -52,17 +83,24 @@ private:
                 const std::size_t close = text.find('"', at + 1);
                 if (close == std::string::npos)
                     fail("a quoted text has no closing \"");
-                words_.push_back({text.substr(at + 1, close - at - 1), true});
+                add({text.substr(at + 1, close - at - 1), true});
                 at = close + 1;
             } else {
                 std::size_t stop = at;
                 while (stop < text.size() && text[stop] != ' ' && text[stop] != '\t' &&
                        text[stop] != '\r' && text[stop] != '#' && text[stop] != '"')
                     ++stop;
-                words_.push_back({text.substr(at, stop - at), false});
+                add({text.substr(at, stop - at), false});
                 at = stop;
             }
         }
+    }
+
+    void add(Word word)
+    {
+        if (const std::optional<std::string> shown = escaped(word.text))
+            fail("\"" + *shown + "\" holds a byte that is not text");
+        words_.push_back(std::move(word));
     }
 
     int number_;
@@ -244,6 +282,17 @@ Scenario ParseScenario(const std::string& text)
                       "\"; expected start, computation, wait-pass, memory, log-directory, end, at, "
                       "wait, click, check, uncheck or close-box");
         }
+    }
+    // The log's stamps and SaveLog's file names hold four-digit years, and a replay runs no
+    // later than its end.
+    constexpr auto YearTenThousand = std::chrono::sys_days(std::chrono::year(10000) / 1 / 1);
+    constexpr std::int64_t YearTenThousandBegins =
+        std::chrono::duration_cast<Milliseconds>(YearTenThousand.time_since_epoch()).count();
+    if (scenario.start.milliseconds + scenario.end.count() >= YearTenThousandBegins) {
+        const auto start = settingLines.find("start");
+        throw ScenarioError(start != settingLines.end() ? start->second : endLine,
+                            "the replay would run past the year 9999 before its end at " +
+                                std::to_string(scenario.end.count()) + "ms");
     }
     for (const Scenario::Action& action : scenario.actions) {
         if (action.at >= scenario.end)

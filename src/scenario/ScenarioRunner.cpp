@@ -53,7 +53,7 @@ void ScenarioRunner::runProgram()
     backend_ = &backend;
     backend.limit = scenario_.end;
     backend.onLimit = [this] {
-        recordEnding();
+        recordEnding(true);
         park();
     };
     // The window's one list box is the event log. Changes also arrive while the form is
@@ -72,7 +72,7 @@ void ScenarioRunner::runProgram()
         run.memory = scenario_.memory;
         run_ = &run;
         replay_.exitStatus = WinMain(nullptr, nullptr, nullptr, 1);
-        recordEnding();
+        recordEnding(false);
         run_ = nullptr;
     }
     std::lock_guard lock(mutex_);
@@ -140,11 +140,13 @@ void ScenarioRunner::pumpEnd()
     recorder_.pumpEnd();
 }
 
-void ScenarioRunner::recordEnding()
+void ScenarioRunner::recordEnding(bool reachedEnd)
 {
     const SteadyTime stop = std::min(now(), SteadyTime(scenario_.end));
     replay_.stoppedAt = stop;
-    replay_.reachedEnd = now() >= SteadyTime(scenario_.end);
+    // A program that ends at the very moment of the end time has ended: only the limit stops a
+    // running one.
+    replay_.reachedEnd = reachedEnd;
     replay_.wallClockAtStop = LocalTime{scenario_.start.milliseconds +
                                         std::chrono::duration_cast<Milliseconds>(stop).count()};
     recorder_.finish(stop);

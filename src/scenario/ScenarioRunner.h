@@ -37,7 +37,7 @@ private:
     void runProgram();
     void script();
     [[noreturn]] void missing(const Scenario::Action& action, const char* kind);
-    void recordEnding();
+    void recordEnding(bool reachedEnd);
     [[noreturn]] void park();
     SteadyTime now() const;
 

@@ -138,7 +138,9 @@ void StackRecorder::lineAdded(std::string_view line, SteadyTime now)
             openBar(std::move(bar), Replay::State::Waiting, now);
         } else if (endsWith(message, " start using " + name + "...", sender)) {
             busy = true;
+            flagSetBy_.erase(name);
             if (!frames_.empty() && frames_.back().routine) {
+                flagSetBy_[name] = *frames_.back().bar;
                 replay_.bars[*frames_.back().bar].started = now;
                 frames_.back().phase = Replay::State::Computing;
                 setState(*frames_.back().bar, Replay::State::Computing, now);
@@ -146,6 +148,7 @@ void StackRecorder::lineAdded(std::string_view line, SteadyTime now)
         } else if (endsWith(message, " finished " + name + "...", sender)) {
             replay_.lines.push_back({now, item, depth()});
             busy = false;
+            flagSetBy_.erase(name);
             if (!frames_.empty() && frames_.back().routine)
                 closeBar(frames_.back(), now, false);
             return;
@@ -154,6 +157,7 @@ void StackRecorder::lineAdded(std::string_view line, SteadyTime now)
     if (message == "Test Started ------------ Timer ON") {
         replay_.function1Busy = false;
         replay_.function2Busy = false;
+        flagSetBy_.clear();
     }
     replay_.lines.push_back({now, item, depth()});
 }
@@ -185,8 +189,10 @@ void StackRecorder::findStandstill()
     replay_.standstill.reset();
     for (std::size_t holder = 0; holder < replay_.stack.size(); ++holder) {
         const Replay::Bar& below = replay_.bars[replay_.stack[holder]];
-        const bool busy = below.name == "Function1" ? replay_.function1Busy : replay_.function2Busy;
-        if (!below.routine || !below.started || !busy)
+        // Runs past their wait loop whose flag "Timer ON" cleared hold nothing: only the run
+        // that set the flag since holds it.
+        const auto setter = flagSetBy_.find(below.name);
+        if (setter == flagSetBy_.end() || setter->second != replay_.stack[holder])
             continue;
         for (std::size_t waiting = holder + 1; waiting < replay_.stack.size(); ++waiting) {
             const Replay::Bar& above = replay_.bars[replay_.stack[waiting]];

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,4 +49,5 @@ private:
 
     Replay& replay_;
     std::vector<Frame> frames_;
+    std::map<std::string, std::size_t> flagSetBy_; // by routine: the bar of the run that set it
 };

@@ -9,11 +9,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 
 #include "LogText.h"
+#include "ScenarioFile.h"
 #include "ScenarioParser.h"
 #include "ScenarioRunner.h"
 #include "SvgWriter.h"
@@ -71,7 +71,7 @@ Options parseOptions(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         const auto value = [&](std::string& target) {
-            if (i + 1 >= argc)
+            if (i + 1 >= argc || argv[i + 1][0] == '\0')
                 usageError("option " + argument + " needs a file name");
             target = argv[++i];
         };
@@ -120,26 +120,16 @@ int main(int argc, char** argv)
     const bool fromInput = options.scenario.empty() || options.scenario == "-";
     const std::string name = fromInput ? "<stdin>" : options.scenario;
 
-    std::ostringstream text;
-    if (fromInput) {
-        text << std::cin.rdbuf();
-    } else {
-        std::ifstream file(options.scenario, std::ios::binary);
-        if (file && std::filesystem::is_directory(options.scenario)) {
-            std::cerr << Program << ": cannot read " << name << ": it is a directory\n";
-            exitWith(2);
-        }
-        if (file)
-            text << file.rdbuf();
-        if (!file || file.bad()) {
-            std::cerr << Program << ": cannot read " << name << ": " << std::strerror(errno)
-                      << '\n';
-            exitWith(2);
-        }
+    std::string text;
+    try {
+        text = fromInput ? ReadStandardInput() : ReadScenarioFile(options.scenario);
+    } catch (const ScenarioFileError& error) {
+        std::cerr << Program << ": cannot read " << name << ": " << error.what() << '\n';
+        exitWith(2);
     }
 
     try {
-        const Scenario scenario = ParseScenario(text.str());
+        const Scenario scenario = ParseScenario(text);
         // Output paths are the user's, relative to where the command was started.
         if (!options.svg.empty())
             options.svg = std::filesystem::absolute(options.svg);
