@@ -4,7 +4,10 @@
 # termination request then ends nothing, and the window stays responsive;
 # only after "Timer ON" clears the flags do the runs return, and the program
 # ends with exit code 0. Whether a standstill arises depends on timing, so
-# the test skips, never fails, when none comes within 20 s.
+# the test skips, never fails, when none comes within 20 s. The picture of the
+# window it takes is the README's, and the log saved after it must show what the
+# README's caption says: Timer1's run holds Function1 and Timer2's call of
+# Function1, handled on top of it, is the first to wait.
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
 
@@ -26,6 +29,42 @@ shows_standstill() {
   return 1
 }
 
+# Fails the test unless MESSAGES show the standstill the README's caption of its
+# picture describes: Timer1's run holds Function1 (its start has no finished line
+# yet); the first call that finds a Function1 flag held is Timer2's, made from
+# Function2 right after that routine started, so Timer2's tick ran on top of the
+# holding run; and after it every line is a tick entering or a try that waits:
+# nothing starts or finishes. Sets FIRST_WAIT to the index of that first wait.
+shows_captioned_standstill() {
+  local i message holders=()
+  FIRST_WAIT=""
+  for i in "${!MESSAGES[@]}"; do
+    message="${MESSAGES[$i]}"
+    if [ -z "$FIRST_WAIT" ]; then
+      case "$message" in
+        *" start using Function1...") holders+=("${message%% *}") ;;
+        *" finished Function1...")
+          [ "${#holders[@]}" -gt 0 ] || fail "line $((i + 1)) of $SAVED: Function1 finished, never started"
+          holders=("${holders[@]:0:${#holders[@]}-1}")
+          ;;
+        *" try to use Function1...") [ "${#holders[@]}" -gt 0 ] && FIRST_WAIT=$i ;;
+      esac
+      continue
+    fi
+    case "$message" in
+      Timer[12]" Entered" | Timer[12]" try to use Function"[12]"...") ;;
+      *) fail "line $((i + 1)) of $SAVED, '$message', follows the first wait: a run went on" ;;
+    esac
+  done
+  [ -n "$FIRST_WAIT" ] || fail "$SAVED shows no call waiting for a held Function1"
+  [ "${holders[-1]}" = Timer1 ] ||
+    fail "${holders[-1]}'s run holds Function1 at the first wait, want Timer1's (see the README's caption)"
+  [ "${MESSAGES[$FIRST_WAIT]}" = "Timer2 try to use Function1..." ] ||
+    fail "the first wait is '${MESSAGES[$FIRST_WAIT]}', want Timer2's call of Function1"
+  [ "${MESSAGES[$FIRST_WAIT - 1]}" = "Timer2 start using Function2..." ] ||
+    fail "Timer2's wait follows '${MESSAGES[$FIRST_WAIT - 1]}', want the start of its Function2"
+}
+
 # Whether a log saved now shows a standstill; leaves it in SAVED and MESSAGES.
 saved_log_shows_standstill() {
   save_log "$WINDOW" 10
@@ -40,8 +79,18 @@ start_standstill "$WINDOW" 20 saved_log_shows_standstill ||
 log "standstill after $STANDSTILL_SECONDS s; last lines of $SAVED:"
 printf '    %s\n' "${MESSAGES[@]: -4}"
 import -window root "$E2E_ARTIFACTS/standstill.png"
-# The picture of the window in the README (docs/standstill.png) is this one.
+# The picture of the window in the README (docs/standstill.png) is this one; what
+# its caption says is checked below, on a log saved after the picture, which
+# holds every line the picture shows.
 grab_window "$WINDOW" "$E2E_ARTIFACTS/standstill-window.png"
+heartbeat_moves "$WINDOW" standstill || fail "heartbeat stood still during the standstill"
+log "during the standstill: heartbeat changed in $DIFFERING pixels"
+save_log "$WINDOW" 10
+[ -n "$SAVED" ] || fail "SaveLog wrote no file after the picture: the window stopped responding"
+read_log "$WORK_DIR/$SAVED"
+shows_captioned_standstill
+log "as the README's caption says: Timer1's run holds Function1, Timer2's call of it waits first," \
+  "$((${#MESSAGES[@]} - FIRST_WAIT - 1)) lines after it, none a start or an end"
 
 # "Timer OFF" stops further runs from stacking up; the waiting ones go on
 # waiting, so the standstill stays.
