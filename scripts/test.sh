@@ -3,7 +3,8 @@
 #   1. the normal build (build/, Release) and the sanitizer build (build-asan/,
 #      AddressSanitizer + UBSan), the latter at the lowest priority beside the
 #      steps that follow the normal build;
-#   2. the unit, scenario and Qt tests of both builds (ctest);
+#   2. the unit, scenario and Qt tests of both builds (ctest), and the commands that
+#      README.md and the manual pages give (tests/docs/readme_commands.sh, seconds);
 #   3. the real-window tests against build/Vantrel on a private X server, and the
 #      end of the GUI thread's stack against build/small-stack/Vantrel, the same
 #      program with a small stack;
@@ -131,6 +132,7 @@ sanitizer_steps &
 sanitizer_job=$!
 
 step_needing build/ "tests (build/)" run_ctest build
+step_needing build/ "the documents' commands (build/)" bash tests/docs/readme_commands.sh build
 step_needing build/ "real-window tests (build/Vantrel)" bash tests/e2e/run.sh build/Vantrel
 step_needing build/ "real-window test of the stack's end (build/small-stack/Vantrel)" \
   bash tests/e2e/run.sh build/small-stack/Vantrel tests/e2e/stack_end.sh

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Checks the program as a user gets it, from a built build directory:
 #   bash tests/package/run.sh build
-#   1. `cmake --install` into a scratch tree: the desktop entry, the metainfo and the
-#      tree as a whole validate, every file carries the one application id, the
+#   1. `cmake --install` into a scratch tree: it holds the files README.md lists, the
+#      desktop entry, the metainfo and the tree as a whole validate, every file carries the one application id, the
 #      32-pixel icon matches the window icon, and the manual page renders cleanly;
 #   2. `cpack -G DEB`: version, dependencies and file list are right, and lintian
 #      reports no error and no warning;
@@ -71,7 +71,17 @@ files_below() {
   (cd "$1" && find . -type f -printf '%P\n' | sort)
 }
 
+# The files README.md lists for `cmake --install build --prefix <dir>`: the block that
+# follows the line naming that command, sorted.
+readme_files() {
+  awk '/`cmake --install build --prefix <dir>`/ { named = 1 }
+    named && /^```/ { if (inside) exit; inside = 1; next }
+    inside' "$root/README.md" | sort
+}
+
 # ---- 1. the installed tree
+[ "$(readme_files)" = "$expected_files" ] ||
+  fail "README.md lists other installed files:$(diff <(echo "$expected_files") <(readme_files) || true)"
 tree="$scratch/tree"
 cmake --install "$build" --prefix "$tree/usr" >/dev/null
 [ "$(files_below "$tree/usr")" = "$expected_files" ] ||
