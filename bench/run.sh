@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs every benchmark side by side with its plain Qt peer and writes docs/performance.md:
-#   bash bench/run.sh            the full run (about 10 minutes), then the report
+#   bash bench/run.sh            the full run, then the report (which records how long it took)
 #   bash bench/run.sh --smoke    each benchmark once at a tiny size, no report (CI)
 # Builds build/ (Release) first and starts its own X server, without a window manager.
 # Run it on a quiet machine: the report gives the load average at the start.

@@ -114,6 +114,7 @@ TEST(FormatDateTime, TheTimeSeparatorIsTheWholeCharacterAfterTheHourOfTheLocaleT
         {"empty format", "", ":"},
         {"settings that cannot be read", nullptr, ":"},
         {"hour without a separator", "%H%M", ":"},
+        {"a digit after the hour", "%H0%M", ":"},
         {"hour at the end", "%H", ":"},
     };
     for (const Case& c : cases) {
