@@ -154,8 +154,15 @@ TEST_F(ScenarioTool, ALineOfCountlessWordsFailsAtItsFirstBadWordInLittleMemory)
     for (int i = 0; i < 5'000'000; ++i)
         words += "\"\" ";
     write("words.scenario", words + "\n");
-    // Far less than the words would take if all of them were held.
-    const Result result = run("words.scenario", "ulimit -v 262144 &&");
+    // Far less than the words would take if all of them were held. The sanitizers reserve
+    // their shadow memory up front, which no limit this small admits, so there the limit is
+    // left out and only the error is checked; the build without them holds the limit.
+#ifdef __SANITIZE_ADDRESS__
+    const char* limit = "";
+#else
+    const char* limit = "ulimit -v 262144 &&";
+#endif
+    const Result result = run("words.scenario", limit);
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.err.find("words.scenario:1: unknown word \"\""), 0u) << result.err;
 }
