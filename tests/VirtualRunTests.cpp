@@ -155,7 +155,7 @@ TEST_F(VirtualRunTest, WaitPassesAndTheSlicesOfEachComputationOnTheFrameThatMake
         for (long long& moment : moments)
             moment -= start;
         EXPECT_EQ(moments, c.moments);
-        EXPECT_EQ(run.buffersHeld(), 0);
+        EXPECT_EQ(LargeBuffer::LiveBuffers(), 0);
     }
 }
 
@@ -171,12 +171,12 @@ TEST_F(VirtualRunTest, TheBuffersHeldTogetherGetNoMoreThanTheMemoryGiven)
 {
     run.memory = BufferBytes * 3 / 2;
     std::optional<LargeBuffer> first(std::in_place, BufferBytes);
-    EXPECT_EQ(run.buffersHeld(), 1);
-    EXPECT_EQ(run.bytesHeld(), BufferBytes);
+    EXPECT_EQ(LargeBuffer::LiveBuffers(), 1);
+    EXPECT_EQ(LargeBuffer::LiveBytes(), BufferBytes);
     EXPECT_THROW(LargeBuffer second(BufferBytes), std::bad_alloc);
 
     first.reset();
-    EXPECT_EQ(run.bytesHeld(), 0u);
+    EXPECT_EQ(LargeBuffer::LiveBytes(), 0u);
     EXPECT_NO_THROW(LargeBuffer second(BufferBytes));
 }
 

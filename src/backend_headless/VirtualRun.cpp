@@ -10,8 +10,8 @@ VirtualRun::VirtualRun(HeadlessBackend& backend, LoopObserver* follower)
     : backend_(backend), follower_(follower)
 {
     hooks_.availableMemory([this] { return availableMemory(); });
-    hooks_.onAcquire([this](const LargeBuffer& buffer) { acquired(buffer); });
-    hooks_.onRelease([this](const LargeBuffer& buffer) { released(buffer); });
+    hooks_.onAcquire([this](const LargeBuffer&) { acquired(); });
+    hooks_.onRelease([this](const LargeBuffer&) { released(); });
     MessageLoop::current().observe(this);
 }
 
@@ -61,7 +61,8 @@ std::uint64_t VirtualRun::availableMemory() const
         return system;
     // Only touched pages count here; the untouched ones LargeBuffer counts itself. Saturated, as
     // a bound near the largest size leaves the system's own.
-    const std::uint64_t touched = bytesHeld_ - std::min(bytesHeld_, LargeBuffer::UntouchedBytes());
+    const std::uint64_t held = LargeBuffer::LiveBytes();
+    const std::uint64_t touched = held - std::min(held, LargeBuffer::UntouchedBytes());
     const std::uint64_t left = *memory > touched ? *memory - touched : 0;
     constexpr std::uint64_t Most = std::numeric_limits<std::uint64_t>::max();
     const std::uint64_t bound =
@@ -69,20 +70,16 @@ std::uint64_t VirtualRun::availableMemory() const
     return std::min(system, bound);
 }
 
-void VirtualRun::acquired(const LargeBuffer& buffer)
+void VirtualRun::acquired()
 {
-    ++buffersHeld_;
-    bytesHeld_ += buffer.size();
     frames_.back() = {true};
 }
 
-void VirtualRun::released(const LargeBuffer& buffer)
+void VirtualRun::released()
 {
-    // The buffer is held until the rest has passed, so a run that ends meanwhile still holds it.
+    // The buffer stays live until the rest has passed, so a run that ends meanwhile holds it.
     Frame& top = frames_.back();
     const SteadyTime rest = std::max(SteadyTime(computation) - top.taken, SteadyTime(0));
     top = {};
     backend_.advance(rest);
-    --buffersHeld_;
-    bytesHeld_ -= buffer.size();
 }

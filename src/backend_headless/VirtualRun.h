@@ -44,9 +44,6 @@ public:
     // Bytes the work buffers may use together; none: as much as the system can back.
     std::optional<std::uint64_t> memory;
 
-    int buffersHeld() const { return buffersHeld_; }
-    std::uint64_t bytesHeld() const { return bytesHeld_; }
-
 private:
     struct Frame {
         bool computing = false;
@@ -59,13 +56,11 @@ private:
     void pumpBegin() override;
     void pumpEnd() override;
     std::uint64_t availableMemory() const;
-    void acquired(const LargeBuffer& buffer);
-    void released(const LargeBuffer& buffer);
+    void acquired();
+    void released();
 
     HeadlessBackend& backend_;
     LoopObserver* follower_;
     LargeBuffer::Hooks hooks_;
     std::vector<Frame> frames_{Frame{}}; // the dispatches in progress above the bottom one
-    int buffersHeld_ = 0;
-    std::uint64_t bytesHeld_ = 0;
 };

@@ -9,6 +9,7 @@
 #include "app/TApplication.h"
 #include "app/WinMain.h"
 #include "loop/GuiThread.h"
+#include "memory/LargeBuffer.h"
 
 namespace {
 
@@ -70,10 +71,8 @@ void ScenarioRunner::runProgram()
         run.computation = scenario_.computation;
         run.waitPass = scenario_.waitPass;
         run.memory = scenario_.memory;
-        run_ = &run;
         replay_.exitStatus = WinMain(nullptr, nullptr, nullptr, 1);
         recordEnding(false);
-        run_ = nullptr;
     }
     std::lock_guard lock(mutex_);
     finished_ = true;
@@ -150,8 +149,8 @@ void ScenarioRunner::recordEnding(bool reachedEnd)
     replay_.wallClockAtStop = LocalTime{scenario_.start.milliseconds +
                                         std::chrono::duration_cast<Milliseconds>(stop).count()};
     recorder_.finish(stop);
-    replay_.buffersHeld = run_->buffersHeld();
-    replay_.bytesHeld = run_->bytesHeld();
+    replay_.buffersHeld = LargeBuffer::LiveBuffers();
+    replay_.bytesHeld = LargeBuffer::LiveBytes();
     if (Application->Terminated)
         replay_.termination = Replay::Termination::Taken;
     else if (Application->queue().quitRequested())

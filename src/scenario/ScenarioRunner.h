@@ -19,7 +19,6 @@
 #include "loop/LoopObserver.h"
 
 class HeadlessBackend;
-class VirtualRun;
 
 class ScenarioRunner final : public LoopObserver {
 public:
@@ -45,7 +44,6 @@ private:
     Replay replay_;
     StackRecorder recorder_;
     HeadlessBackend* backend_ = nullptr;
-    VirtualRun* run_ = nullptr; // times the replay and holds its buffers while the program runs
     std::size_t errorBoxesSeen_ = 0;
 
     std::mutex mutex_;

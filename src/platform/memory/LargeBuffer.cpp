@@ -134,6 +134,14 @@ int LargeBuffer::LiveBuffers()
     return count;
 }
 
+std::uint64_t LargeBuffer::LiveBytes()
+{
+    std::uint64_t bytes = 0;
+    for (const LargeBuffer* buffer = live_; buffer != nullptr; buffer = buffer->next_)
+        bytes += buffer->bytes_;
+    return bytes;
+}
+
 LargeBuffer::LargeBuffer(std::size_t bytes) : bytes_(bytes)
 {
     const std::uint64_t available = AvailableMemory();

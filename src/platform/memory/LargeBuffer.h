@@ -41,6 +41,7 @@ public:
     // Bytes of the live buffers that are not backed yet: what they can still claim.
     static std::uint64_t UntouchedBytes();
     static int LiveBuffers();
+    static std::uint64_t LiveBytes();
 
 private:
     // The probe of what can still be backed, and the calls made with every buffer once it is
