@@ -45,6 +45,7 @@ public:
     void dispatchEnd(MessageTarget&) override { note("dispatch ends"); }
     void pumpBegin() override { note("pump call begins"); }
     void pumpEnd() override { note("pump call ends"); }
+    void posted(const Message&) override { note("input posted"); }
 
 private:
     void note(const std::string& event)
@@ -161,9 +162,11 @@ TEST_F(VirtualRunTest, WaitPassesAndTheSlicesOfEachComputationOnTheFrameThatMake
 
 TEST_F(VirtualRunTest, AFollowerIsToldOfEveryEventBeforeTimePassesForIt)
 {
-    handle({Pump});
+    handle({pumpDispatching({})});
     EXPECT_EQ(follower.events,
-              (std::vector<std::string>{"dispatch begins at 0", "pump call begins at 0",
+              (std::vector<std::string>{"input posted at 0", "dispatch begins at 0",
+                                        "input posted at 0", "pump call begins at 0",
+                                        "dispatch begins at 3", "dispatch ends at 3",
                                         "pump call ends at 3", "dispatch ends at 3"}));
 }
 

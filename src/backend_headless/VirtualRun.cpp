@@ -54,6 +54,12 @@ void VirtualRun::pumpEnd()
         follower_->pumpEnd();
 }
 
+void VirtualRun::posted(const Message& message)
+{
+    if (follower_ != nullptr)
+        follower_->posted(message);
+}
+
 std::uint64_t VirtualRun::availableMemory() const
 {
     const std::uint64_t system = LargeBuffer::SystemAvailableMemory();

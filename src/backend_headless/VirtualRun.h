@@ -33,7 +33,7 @@ public:
     static constexpr int ComputationSlices = 64;
 
     // `follower`, if any, is told of every dispatch and pump call too, before time passes for
-    // it.
+    // it, and of every message posted.
     explicit VirtualRun(HeadlessBackend& backend, LoopObserver* follower = nullptr);
     VirtualRun(const VirtualRun&) = delete;
     VirtualRun& operator=(const VirtualRun&) = delete;
@@ -55,6 +55,7 @@ private:
     void dispatchEnd(MessageTarget& target) override;
     void pumpBegin() override;
     void pumpEnd() override;
+    void posted(const Message& message) override;
     std::uint64_t availableMemory() const;
     void acquired();
     void released();

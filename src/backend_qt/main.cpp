@@ -2,14 +2,18 @@
 // handlers that nest message pumps, and the program ends with WinMain's result. A start-up
 // that fails (no window system, too little address space, Qt's own failures) ends with one
 // line on stderr and status 1. Qt sees only the program's name, so it acts on no
-// command-line option; its environment variables still apply.
+// command-line option; its environment variables still apply. With `--record FILE` the run is
+// recorded as a scenario (RunRecording.h).
 #include <QApplication>
 #include <cstdio>
 #include <exception>
 #include <new>
+#include <optional>
+#include <string_view>
 
 #include "GuiStack.h"
 #include "QtBackend.h"
+#include "RunRecording.h"
 #include "VantrelIcon.h"
 #include "WindowSystemStart.h"
 #include "app/TApplication.h"
@@ -22,7 +26,7 @@ namespace {
 // the window under the entry.
 constexpr const char* ApplicationId = "com.vantrel.vantrel";
 
-int runQtAndWinMain(int argc, char** argv)
+int runQtAndWinMain(int argc, char** argv, RunRecording* recording)
 {
     PlatformStartGuard startGuard;
     QApplication qt(argc, argv);
@@ -33,16 +37,29 @@ int runQtAndWinMain(int argc, char** argv)
     QtBackend backend;
     // Destroys the forms while the backend and Qt are still there.
     TApplication application(backend);
+    std::optional<RunRecording::Session> recordingSession;
+    if (recording != nullptr)
+        recordingSession.emplace(*recording);
     return WinMain(nullptr, nullptr, nullptr, 1);
 }
 
 } // namespace
 
-int main(int, char** argv)
+int main(int argc, char** argv)
 {
     if (const std::optional<std::string> problem = displayProblem()) {
         std::fprintf(stderr, "Vantrel: %s\n", problem->c_str());
         return 1;
+    }
+    // --record FILE, made before the GUI thread starts.
+    std::optional<RunRecording> recording;
+    if (argc == 3 && std::string_view(argv[1]) == "--record") {
+        try {
+            recording.emplace(argv[2]);
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "Vantrel: %s\n", error.what());
+            return 1;
+        }
     }
     static char fallbackName[] = "Vantrel";
     char* qtArguments[] = {argv[0] != nullptr ? argv[0] : fallbackName, nullptr};
@@ -52,7 +69,8 @@ int main(int, char** argv)
         GuiThread gui(guiStackSize(), [&] {
             // Handlers report their own failures, so what arrives here failed while Qt started.
             try {
-                result = runQtAndWinMain(qtArgumentCount, qtArguments);
+                result = runQtAndWinMain(qtArgumentCount, qtArguments,
+                                         recording ? &*recording : nullptr);
             } catch (const std::bad_alloc&) {
                 std::fprintf(stderr, "Vantrel: cannot start: out of memory\n");
             } catch (const std::exception& error) {
@@ -66,5 +84,7 @@ int main(int, char** argv)
         std::fprintf(stderr, "Vantrel: %s\n", error.Message.c_str());
         return 1;
     }
+    if (recording && !recording->write())
+        return 1;
     return result;
 }

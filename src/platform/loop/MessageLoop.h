@@ -40,8 +40,12 @@ public:
 
     Backend& backend() { return backend_; }
     MessageQueue& queue() { return queue_; }
-    // Reports dispatches and pump calls to `observer` (null: to nobody).
-    void observe(LoopObserver* observer) { observer_ = observer; }
+    // Reports dispatches, pump calls and posted messages to `observer` (null: to nobody).
+    void observe(LoopObserver* observer)
+    {
+        observer_ = observer;
+        queue_.observe(observer);
+    }
     bool stackLow() const { return stack_.low(); }
 
     // The top-level loop: handles messages until `done`, testing after each one.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Clock.h"
+#include "LoopObserver.h"
 #include "Message.h"
 
 class MessageQueue {
@@ -21,11 +22,19 @@ public:
 
     explicit MessageQueue(Clock& clock) : clock_(clock) {}
 
-    void post(const Message& message) { posted_.push_back(message); }
+    void post(const Message& message)
+    {
+        posted_.push_back(message);
+        if (observer_ != nullptr)
+            observer_->posted(message);
+    }
     void postQuit() { quitRequested_ = true; }
     bool hasPosted() const { return !posted_.empty(); }
     // True from the quit request until a loop takes it.
     bool quitRequested() const { return quitRequested_; }
+
+    // Reports every message posted from now on to `observer` (null: to nobody).
+    void observe(LoopObserver* observer) { observer_ = observer; }
 
     // Arms `timer` with a fresh period from now, replacing any earlier arming; its ticks are
     // messages of kind Tick addressed to it.
@@ -51,4 +60,5 @@ private:
     std::deque<Message> posted_;
     bool quitRequested_ = false;
     std::vector<ArmedTimer> timers_;
+    LoopObserver* observer_ = nullptr;
 };

@@ -3,7 +3,8 @@
 // is obtained and just before it is released (to look at what a computation stored, or to
 // let virtual time pass for it). The hooks it found come back when it goes, so no test or
 // tool leaves its hooks to the next. Overrides nest, the inner one going first; an inner
-// release hook that adds to the outer one instead of replacing it calls outerOnRelease().
+// hook that adds to the outer one instead of replacing it calls outerOnAcquire() or
+// outerOnRelease().
 #pragma once
 
 #include <cstdint>
@@ -25,7 +26,8 @@ public:
     void onAcquire(Watcher watcher);
     void onRelease(Watcher watcher);
 
-    // The release hook in place when this override began; empty when there was none.
+    // The hooks in place when this override began; empty when there were none.
+    const Watcher& outerOnAcquire() const { return outerOnAcquire_; }
     const Watcher& outerOnRelease() const { return outerOnRelease_; }
 
 private:

@@ -1,0 +1,45 @@
+#include "RunRecording.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "RecordingText.h"
+#include "files/FileWriter.h"
+#include "loop/MessageLoop.h"
+
+RunRecording::RunRecording(std::string path) : path_(std::move(path))
+{
+    const std::string text = RecordingText(recorder_.record(), recorder_.sinceStart());
+    if (writeFile(path_, {text}) != FileWritten::Whole)
+        throw RecordingError("cannot create " + path_ + ": " + std::strerror(errno));
+    signals_.onSignal([this](int signal) {
+        recorder_.ended(std::string("SIG") + ::sigabbrev_np(signal) + " ended the process");
+        write();
+    });
+}
+
+bool RunRecording::write()
+{
+    const std::string text = RecordingText(recorder_.record(), recorder_.sinceStart());
+    if (writeFile(path_, {text}) == FileWritten::Whole)
+        return true;
+    std::fprintf(stderr, "Vantrel: cannot write the recording %s: %s\n", path_.c_str(),
+                 std::strerror(errno));
+    return false;
+}
+
+RunRecording::Session::Session(RunRecording& recording)
+    : recording_(recording), watch_(recording.signals_)
+{
+    MessageLoop::current().observe(&recording_.recorder_);
+    recording_.recorder_.watchBuffers();
+}
+
+RunRecording::Session::~Session()
+{
+    recording_.recorder_.ended("the program ended");
+    recording_.recorder_.stopWatchingBuffers();
+    MessageLoop::current().observe(nullptr);
+}

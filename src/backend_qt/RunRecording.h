@@ -1,0 +1,49 @@
+// --record FILE: the real run recorded (src/record/) and written to FILE as a scenario that
+// vantrel-scenario replays. The file is written when the recording is made, holding the start
+// alone, so that a file that cannot be created is known before the window opens; then whole
+// when the program has ended, and when a signal asks the process to end, before it does.
+//
+// Made on the main thread before the GUI thread starts (it takes over the ending signals, see
+// TerminationSignals.h); its Session runs on the GUI thread for as long as the program does.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+#include "RunRecorder.h"
+#include "TerminationSignals.h"
+#include "loop/Clock.h"
+
+class RecordingError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class RunRecording {
+public:
+    // Throws RecordingError, whose message names the file, when it cannot be created.
+    explicit RunRecording(std::string path);
+
+    // Follows the loop, the work buffers and the ending signals while it lives: from after the
+    // application object is made until WinMain has returned, when the program has ended.
+    class Session {
+    public:
+        explicit Session(RunRecording& recording);
+        Session(const Session&) = delete;
+        Session& operator=(const Session&) = delete;
+        ~Session();
+
+    private:
+        RunRecording& recording_;
+        TerminationSignals::Watch watch_;
+    };
+
+    // Writes the run as far as it went; false after saying on stderr why it could not.
+    bool write();
+
+private:
+    std::string path_;
+    RealClock clock_;
+    RunRecorder recorder_{clock_};
+    TerminationSignals signals_;
+};

@@ -1,0 +1,105 @@
+// A recorded run written as a scenario: what the scenario parser reads back from it is the
+// recording, to the millisecond, with the medians as settings and an end after the run.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "RecordingText.h"
+#include "ScenarioParser.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Kind = RunRecord::Action::Kind;
+
+constexpr LocalTime MarchFirst{1'803'945'570'000}; // 2027-03-01 23:59:30
+
+TEST(RecordingText, ReadsBackAsTheRecordedActionsEachAtTheMillisecondItWasPostedIn)
+{
+    RunRecord record;
+    record.start = MarchFirst;
+    record.actions = {
+        {Kind::Check, "CheckBox1", "Using Application->ProcessMessage() in for loop", 437ms},
+        {Kind::Click, "Button1", "Timer ON", 1234ms + 1us},
+        {Kind::Click, "Button5", "SaveLog", 1234999us}, // the same millisecond as above
+        {Kind::Uncheck, "CheckBox1", "a caption\non two lines", 2s},
+        {Kind::CloseBox, "", "", 3601s},
+    };
+    record.endedAt = 3601s + 300ms;
+
+    const Scenario scenario = ParseScenario(RecordingText(record, 4000s));
+    EXPECT_EQ(scenario.start.milliseconds, MarchFirst.milliseconds);
+    const struct {
+        Scenario::Action::Kind kind;
+        const char* control;
+        Milliseconds at;
+    } expected[] = {
+        {Scenario::Action::Kind::Check, "CheckBox1", 437ms},
+        {Scenario::Action::Kind::Click, "Button1", 1234ms},
+        {Scenario::Action::Kind::Click, "Button5", 1234ms},
+        {Scenario::Action::Kind::Uncheck, "CheckBox1", 2000ms},
+        {Scenario::Action::Kind::CloseBox, "", 3'601'000ms},
+    };
+    ASSERT_EQ(scenario.actions.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(scenario.actions[i].kind, expected[i].kind);
+        EXPECT_EQ(scenario.actions[i].control, expected[i].control);
+        EXPECT_EQ(scenario.actions[i].at, expected[i].at);
+    }
+    // A second after the run ended, so that a replay ends with the program.
+    EXPECT_EQ(scenario.end, 3'602'300ms);
+}
+
+TEST(RecordingText, EndsASecondAfterTheRecordingStoppedWhenTheRunHadNotEnded)
+{
+    RunRecord record;
+    record.actions = {{Kind::Click, "Button1", "Timer ON", 5s}};
+    const std::string text = RecordingText(record, 7500ms);
+    EXPECT_EQ(ParseScenario(text).end, 8500ms);
+    EXPECT_NE(text.find("# the recording stopped at 7.500 s\n"), std::string::npos) << text;
+}
+
+TEST(RecordingText, SetsTheMediansRoundedToTheMillisecondOrLeavesTheDefault)
+{
+    struct Case {
+        const char* name;
+        std::vector<SteadyTime> computations;
+        std::vector<SteadyTime> waitPasses;
+        Milliseconds computation; // as read back
+        Milliseconds waitPass;
+    };
+    const Case cases[] = {
+        {"none measured: the defaults",
+         {},
+         {},
+         Scenario::DefaultComputation,
+         Scenario::DefaultWaitPass},
+        {"rounded to the nearest millisecond",
+         {80400us, 470ms, 79600us},
+         {2600us, 2400us, 2700us},
+         80ms,
+         3ms},
+        {"a wait pass below the least a scenario takes is that least",
+         {120ms},
+         {2us, 3us, 2us},
+         120ms,
+         1ms},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunRecord record;
+        for (const SteadyTime value : c.computations)
+            record.computations.add(value);
+        for (const SteadyTime value : c.waitPasses)
+            record.waitPasses.add(value);
+        const std::string text = RecordingText(record, 1s);
+        const Scenario scenario = ParseScenario(text);
+        EXPECT_EQ(scenario.computation, c.computation) << text;
+        EXPECT_EQ(scenario.waitPass, c.waitPass) << text;
+    }
+}
+
+} // namespace
