@@ -21,6 +21,8 @@ MESSAGES=()
 STANDSTILL_SECONDS=""
 # Extra environment for the program, NAME=value words, set before app_start.
 APP_ENV=()
+# Arguments for the program, set before app_start.
+APP_ARGS=()
 
 # Where the controls lie on the client area, at 96 DPI: left top width height.
 declare -A CONTROL=(
@@ -76,7 +78,7 @@ app_start() {
   [ -x "$binary" ] || fail "no program at $binary"
   binary="$(cd "$(dirname "$binary")" && pwd)/$(basename "$binary")"
   WORK_DIR="$(mktemp -d "${TMPDIR:-/tmp}/vantrel-e2e.XXXXXX")"
-  (cd "$WORK_DIR" && exec env "${APP_ENV[@]}" "$binary" >"$WORK_DIR/app.out" 2>&1) &
+  (cd "$WORK_DIR" && exec env "${APP_ENV[@]}" "$binary" "${APP_ARGS[@]}" >"$WORK_DIR/app.out" 2>&1) &
   APP_PID=$!
   mkdir -p "$E2E_ARTIFACTS"
 }
@@ -151,9 +153,10 @@ client_geometry() {
     END { print x, y, w, h }'
 }
 
-# Clicks a control: the middle of a button, the box of a check box (which sits
-# at the left edge of the control). E2E_SCALE: the program's QT_SCALE_FACTOR.
-click() {
+# Prints "x y", the point on the screen where a control is clicked: the middle of
+# a button, the box of a check box (which sits at the left edge of the control).
+# E2E_SCALE: the program's QT_SCALE_FACTOR.
+control_point() {
   local window="$1" control="$2" ox oy _w _h left top width height x y
   read -r ox oy _w _h < <(client_geometry "$window")
   read -r left top width height <<<"${CONTROL[$control]}"
@@ -164,8 +167,15 @@ click() {
   y=$((top + height / 2))
   # At a scale factor the whole layout is scaled: so are the control's places.
   read -r x y < <(awk -v x="$x" -v y="$y" -v s="${E2E_SCALE:-1}" 'BEGIN { printf "%d %d\n", x * s, y * s }')
+  echo $((ox + x)) $((oy + y))
+}
+
+# Clicks a control (see control_point).
+click() {
+  local x y
+  read -r x y < <(control_point "$1" "$2")
   # No --sync: it waits for motion, and stalls when the pointer is already there.
-  xdotool mousemove $((ox + x)) $((oy + y)) click 1
+  xdotool mousemove "$x" "$y" click 1
 }
 
 # Grabs a rectangle of the client area (x y width height, client coordinates)
