@@ -10,8 +10,9 @@
 # where the order of what follows does not hang on that: while the program is idle or in a
 # standstill, half a second away from the test timers' ticks, never during a computation.
 #
-# Then: SIGTERM leaves a recording that replays, and a file that cannot be created stops the
-# program with one line before its window opens.
+# Then: SIGTERM leaves a recording that replays; a file that cannot be created stops the
+# program with one line before its window opens, one that cannot be written at the end makes
+# it say so and exit with 1.
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
 
@@ -117,8 +118,10 @@ cp "$WORK_DIR/run.scenario" "$E2E_ARTIFACTS/record-standstill.scenario"
 rm -rf "$WORK_DIR"
 
 # ---- SIGTERM during a standstill: the process ends by the signal, and the recording written
-# on the way replays into the same standstill.
+# on the way replays into the same standstill. The file is there, and replays, from the start.
 record_start "$1"
+(cd "$WORK_DIR" && "$SCENARIO_TOOL" run.scenario >start.out 2>&1) ||
+  fail "the recording as the window opens does not replay: $(head -n 3 "$WORK_DIR/start.out")"
 click "$WINDOW" CheckBox1
 sleep 0.3
 click "$WINDOW" Button1
@@ -133,6 +136,18 @@ grep -q '^# SIGTERM ended the process at ' "$WORK_DIR/run.scenario" ||
 grep -q '^standstill: Function1 (Timer2) has waited since ' "$WORK_DIR/replay.out" ||
   fail "SIGTERM: the replay shows no standstill: $(tail -n 12 "$WORK_DIR/replay.out")"
 log "SIGTERM: exit code 143, and the recording replays into the standstill"
+rm -rf "$WORK_DIR"
+
+# ---- A recording that cannot be written at the end: one line that names it, exit code 1.
+record_start "$1"
+rm "$WORK_DIR/run.scenario"
+mkdir "$WORK_DIR/run.scenario"
+click "$WINDOW" Button3
+app_wait_exit 30 || fail "unwritable recording: still running 30 s after Close()"
+[ "$EXIT_CODE" = 1 ] || fail "unwritable recording: exit code $EXIT_CODE, want 1"
+grep -qx "Vantrel: cannot write the recording run.scenario: Is a directory" "$WORK_DIR/app.out" ||
+  fail "unwritable recording: the program said '$(cat "$WORK_DIR/app.out")'"
+log "a recording that cannot be written at the end: exit code 1"
 rm -rf "$WORK_DIR"
 
 # ---- A recording that cannot be created: one line that names it, before any window.
