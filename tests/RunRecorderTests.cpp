@@ -1,8 +1,8 @@
 // A run of the program recorded as the real program records itself, here on the headless
 // backend and the virtual clock, where what the run did is known exactly: the recording holds
-// each action at the moment its input was posted and the computation and wait pass the run
-// took, and the scenario tool replays it to the same log, stamp for stamp and moment for
-// moment.
+// each action at the moment its input was posted (or at a tick's deadline passed then) and the
+// computation and wait pass the run took, and the scenario tool replays it to the same log,
+// stamp for stamp and moment for moment.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -17,6 +17,9 @@
 #include "VantrelUnit.h"
 #include "VirtualRun.h"
 #include "app/TApplication.h"
+#include "components/TButton.h"
+#include "components/TTimer.h"
+#include "loop/MessageLoop.h"
 
 namespace {
 
@@ -66,6 +69,7 @@ RecordedRun recordRun(LocalTime start, Milliseconds computation, Milliseconds wa
         run.computation = computation;
         run.waitPass = waitPass;
         recorder.watchBuffers();
+        recorder.followTimers(application.queue());
         backend.onChanged = [&](TControl& changed, Aspect aspect) {
             auto* log = dynamic_cast<TListBox*>(&changed);
             if (log != nullptr && aspect == Aspect::Items && log->Items->Count() > 0)
@@ -152,7 +156,8 @@ TEST(RunRecorder, TheReplayOfARecordedRunWritesTheSameLogAtTheSameMoments)
             SCOPED_TRACE(i);
             EXPECT_EQ(scenario.actions[i].kind, c.inputs[i].kind);
             EXPECT_EQ(scenario.actions[i].control, c.inputs[i].control);
-            EXPECT_EQ(scenario.actions[i].at, recorded.posted[i] + IntoTheSecond);
+            // At its post, or earlier, at a tick's deadline passed then (see the next test).
+            EXPECT_LE(scenario.actions[i].at, recorded.posted[i] + IntoTheSecond);
         }
 
         ScenarioRunner runner(scenario);
@@ -165,6 +170,43 @@ TEST(RunRecorder, TheReplayOfARecordedRunWritesTheSameLogAtTheSameMoments)
             EXPECT_EQ(replay.lines[i].item, recorded.log[i].item);
             EXPECT_EQ(replay.lines[i].at, recorded.log[i].at + IntoTheSecond);
         }
+    }
+}
+
+TEST(RunRecorder, InputPostedWhileATickIsDueIsRecordedAtThatTicksDeadline)
+{
+    // The loop takes posted input before a due tick. A real loop may come to a tick late, as
+    // input arrives; a replay comes to it at its deadline, and takes the input first only if
+    // it is due by then.
+    struct Case {
+        const char* name;
+        bool timerArmed;
+        SteadyTime postedAt;
+        SteadyTime recordedAt;
+    };
+    const Case cases[] = {
+        {"no timer armed", false, 1003ms, 1003ms},
+        {"before the deadline", true, 999ms, 999ms},
+        {"at the deadline", true, 1000ms, 1000ms},
+        {"after the deadline, the tick not yet taken", true, 1003ms, 1000ms},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeadlessBackend backend;
+        TApplication application(backend);
+        RunRecorder recorder(backend.virtualClock());
+        recorder.followTimers(application.queue());
+        MessageLoop::current().observe(&recorder);
+        TTimer timer(&application);
+        timer.Enabled = c.timerArmed;
+        timer.OnTimer = [](TObject*) {};
+        auto* button = new TButton(&application);
+        button->Name = "Button1";
+        backend.virtualClock().advanceTo(c.postedAt);
+        application.queue().post({MessageKind::Click, button});
+        MessageLoop::current().observe(nullptr);
+        ASSERT_EQ(recorder.record().actions.size(), 1u);
+        EXPECT_EQ(recorder.record().actions[0].at, c.recordedAt);
     }
 }
 

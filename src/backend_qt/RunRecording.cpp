@@ -34,6 +34,7 @@ RunRecording::Session::Session(RunRecording& recording)
     : recording_(recording), watch_(recording.signals_)
 {
     MessageLoop::current().observe(&recording_.recorder_);
+    recording_.recorder_.followTimers(MessageLoop::current().queue());
     recording_.recorder_.watchBuffers();
 }
 

@@ -94,10 +94,13 @@ std::string actionText(const RunRecord::Action& action)
 
 std::string RecordingText(const RunRecord& record, SteadyTime now)
 {
-    std::string text = "# A run of Vantrel recorded with --record; vantrel-scenario replays it.\n"
-                       "# Times count from the start of the second in which the program "
-                       "started.\nstart " +
-                       startText(record.start) + "\n";
+    std::string text =
+        "# A run of Vantrel recorded with --record; vantrel-scenario replays it.\n"
+        "# Times count from the start of the second in which the program started. Each action\n"
+        "# is at the moment the window passed it on, or at the deadline of a timer tick that\n"
+        "# was due then: the program takes input before a due tick.\n"
+        "start " +
+        startText(record.start) + "\n";
     text += setting("computation", record.computations,
                     "computations of Function1, each timed from the moment its work buffer was "
                     "obtained to its release, less the handlers that its pump calls ran",

@@ -102,7 +102,13 @@ void RunRecorder::posted(const Message& message)
     const auto* control = dynamic_cast<const TControl*>(message.target);
     if (control == nullptr)
         return;
-    RunRecord::Action action{Kind::Click, control->Name, control->Caption.get(), sinceStart()};
+    SteadyTime at = sinceStart();
+    if (timers_ != nullptr) {
+        const std::optional<SteadyTime> deadline = timers_->nextDeadline();
+        if (deadline && *deadline - epoch_ < at)
+            at = *deadline - epoch_;
+    }
+    RunRecord::Action action{Kind::Click, control->Name, control->Caption.get(), at};
     switch (message.kind) {
     case MessageKind::Click:
         break;

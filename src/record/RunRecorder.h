@@ -4,7 +4,10 @@
 //
 // Input is taken when the backend posts it, which is when the loop could first collect it: a
 // click made during a computation that does not pump is posted after it, as a replay posts
-// an action due at that moment at its first poll after it.
+// an action due at that moment at its first poll after it. The loop takes posted input before
+// any tick, so input posted while a tick is already due goes first however late the loop came
+// to that tick; a replay, which comes to every tick at its deadline, takes it first only if it
+// is due by then, so such input is recorded at the earliest deadline that has passed.
 //
 // A computation of Function1 is timed from the moment its work buffer is obtained to its
 // release, less the time of the handlers that its pump calls dispatched: what a replay spends
@@ -21,6 +24,7 @@
 #include "RunRecord.h"
 #include "loop/Clock.h"
 #include "loop/LoopObserver.h"
+#include "loop/MessageQueue.h"
 #include "memory/LargeBufferHooks.h"
 
 class RunRecorder final : public LoopObserver {
@@ -34,6 +38,9 @@ public:
     // call (a virtual run's, which lets the computation's time pass) sees each buffer first.
     void watchBuffers();
     void stopWatchingBuffers() { hooks_.reset(); }
+
+    // Reads the timers' deadlines from `queue` when input is posted (see above).
+    void followTimers(const MessageQueue& queue) { timers_ = &queue; }
 
     // The run ends now, for the reason given; later calls change nothing.
     void ended(const std::string& how);
@@ -67,4 +74,5 @@ private:
     RunRecord record_;
     std::vector<Frame> frames_{Frame{}};
     std::optional<LargeBuffer::Hooks> hooks_;
+    const MessageQueue* timers_ = nullptr;
 };
