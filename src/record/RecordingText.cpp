@@ -57,18 +57,20 @@ std::string oneLine(std::string text)
     return text;
 }
 
-// The setting line of a measured median, with its comment; only the comment when nothing was
-// measured. `least` is the smallest value the format takes.
+// The setting line of a measured median, with a comment that says what was measured, `what`,
+// and how, `how`; only the comment when nothing was. `least` is the smallest value the format
+// takes.
 std::string setting(const char* keyword, const MedianDuration& samples, const std::string& what,
-                    Milliseconds least)
+                    const std::string& how, Milliseconds least)
 {
+    const std::string comment = "# " + std::string(keyword) + ": ";
     const std::optional<SteadyTime> median = samples.median();
     if (!median)
-        return "# " + std::string(keyword) + ": no " + what + " was measured; the default holds\n";
+        return comment + "not measured, for want of " + what + "; the default holds\n";
     // Rounded to the nearest millisecond, the finest a scenario states.
     const Milliseconds rounded = std::max(std::chrono::round<Milliseconds>(*median), least);
-    std::string text = "# " + std::string(keyword) + ": the median of " +
-                       std::to_string(samples.count()) + " " + what + ", " + measuredText(*median);
+    std::string text = comment + "the median of " + std::to_string(samples.count()) + " " + what +
+                       ", " + how + ": " + measuredText(*median);
     if (rounded > std::chrono::round<Milliseconds>(*median))
         text += "; a scenario takes at least " + std::to_string(least.count()) + "ms";
     return text + "\n" + keyword + " " + std::to_string(rounded.count()) + "ms\n";
@@ -101,13 +103,13 @@ std::string RecordingText(const RunRecord& record, SteadyTime now)
         "# was due then: the program takes input before a due tick.\n"
         "start " +
         startText(record.start) + "\n";
-    text += setting("computation", record.computations,
-                    "computations of Function1, each timed from the moment its work buffer was "
-                    "obtained to its release, less the handlers that its pump calls ran",
+    text += setting("computation", record.computations, "computations of Function1",
+                    "each timed from the moment its work buffer was obtained to its release, less "
+                    "the handlers that its pump calls ran",
                     Milliseconds(0));
-    text += setting("wait-pass", record.waitPasses,
-                    "pump calls made by runs waiting for a busy flag, less the handlers they ran",
-                    Milliseconds(1));
+    text +=
+        setting("wait-pass", record.waitPasses, "pump calls made by runs waiting for a busy flag",
+                "each less the handlers it ran", Milliseconds(1));
 
     std::optional<std::int64_t> cursor;
     SteadyTime last{0};

@@ -1,5 +1,7 @@
 #include "RunRecorder.h"
 
+#include <algorithm>
+
 #include "components/TControl.h"
 #include "loop/Message.h"
 
@@ -108,6 +110,10 @@ void RunRecorder::posted(const Message& message)
         if (deadline && *deadline - epoch_ < at)
             at = *deadline - epoch_;
     }
+    // A tick still due now was due when the input before this one came, so that input is no
+    // later than this; kept in order all the same, as a scenario's clock only moves forward.
+    if (!record_.actions.empty())
+        at = std::max(at, record_.actions.back().at);
     RunRecord::Action action{Kind::Click, control->Name, control->Caption.get(), at};
     switch (message.kind) {
     case MessageKind::Click:
