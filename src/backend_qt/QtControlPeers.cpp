@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <algorithm>
 
+#include "QtAccessibility.h"
 #include "components/TButton.h"
 #include "components/TCheckBox.h"
 #include "components/TLabel.h"
@@ -21,6 +22,7 @@ QFrame* newPanelFrame(QWidget* parent)
     frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
     frame->setLineWidth(1);
     fillWithButtonFace(*frame);
+    setAccessibleRole(*frame, QAccessible::Pane);
     return frame;
 }
 
@@ -30,6 +32,7 @@ public:
     LabelWidget(const TLabel& label, QWidget* parent) : QLabel(parent), label_(label)
     {
         setTextFormat(Qt::PlainText);
+        readOnRequest(*this);
     }
 
     void fit()
