@@ -3,13 +3,15 @@
 Finds the window by name, its five buttons and two check boxes by name, reads
 the heartbeat label, toggles CheckBox1 and presses "Timer ON" through the
 accessibility actions, and reads the first log line back. Prints one line per
-step; exits 1 with the reason on the first failure.
+step; exits 1 with the reason on the first failure. Other tests import its
+helpers; run as a script, it runs main().
 """
 import re
 import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 BUTTONS = ["Timer ON", "Timer OFF", "Close()", "Application->Terminate()", "SaveLog"]
 CHECK_BOXES = [
@@ -61,6 +63,78 @@ def do_action(accessible, names):
     fail("%s offers no %s action" % (accessible.name, " or ".join(names)))
 
 
+def label_text(label):
+    """The label's text through the text interface, or None when it has none."""
+    if "Text" not in label.get_interfaces():
+        return None
+    return label.queryText().getText(0, -1)
+
+
+def events_while(kinds, seconds, actions):
+    """The events of the given kinds that arrive within `seconds`, while each
+    (delay in seconds, function) of `actions` runs at its delay."""
+    seen = []
+    listener = seen.append
+    pyatspi.Registry.registerEventListener(listener, *kinds)
+    for delay, action in actions:
+        GLib.timeout_add(int(delay * 1000), lambda action=action: action() and False)
+    GLib.timeout_add(int(seconds * 1000), lambda: pyatspi.Registry.stop() and False)
+    pyatspi.Registry.start()
+    pyatspi.Registry.deregisterEventListener(listener, *kinds)
+    return seen
+
+
+def check_window_roles(window, buttons):
+    """The top-level window is the one window-like object, named by the
+    caption; the row of controls lies on a panel."""
+    if window.getRole() not in (pyatspi.ROLE_FRAME, pyatspi.ROLE_WINDOW):
+        fail("the window's role is '%s', want frame or window" % window.getRoleName())
+    window_like = [a for a in descendants(window)
+                   if a.getRole() in (pyatspi.ROLE_FRAME, pyatspi.ROLE_WINDOW)]
+    if window_like:
+        fail("objects inside the window have a window's role: %s"
+             % ", ".join("%s '%s'" % (a.getRoleName(), a.name) for a in window_like))
+    panel = buttons["Timer ON"].parent
+    if panel.getRole() != pyatspi.ROLE_PANEL:
+        fail("the buttons lie on a '%s', want a panel" % panel.getRoleName())
+    print("screen reader: %s '%s', its controls on a panel" % (window.getRoleName(), window.name))
+
+
+def check_application_name(window):
+    name = window.getApplication().name
+    if name != "Vantrel Problem":
+        fail("the application is named '%s', want 'Vantrel Problem'" % name)
+    print("screen reader: application '%s'" % name)
+
+
+def check_heartbeat_label(window, quiet_box):
+    """The heartbeat label's count is read through the text interface and moves;
+    while it ticks for five seconds it sends no name or text event. Toggling a
+    check box on and off meanwhile proves the listener hears the program."""
+    labels = [a for a in descendants(window) if a.getRole() == pyatspi.ROLE_LABEL]
+    counts = [a for a in labels if re.fullmatch(r"\d+", label_text(a) or "")]
+    if not counts:
+        fail("no label's text interface reads a count (labels: %s)"
+             % ", ".join("'%s' text %r" % (a.name, label_text(a)) for a in labels))
+    label = counts[0]
+    before = label_text(label)
+    toggle = lambda: do_action(quiet_box, ("Toggle", "toggle", "Press", "press", "click"))
+    events = events_while(["object:property-change:accessible-name", "object:text-changed",
+                           "object:state-changed:checked"], 5, [(1.5, toggle), (3, toggle)])
+    after = label_text(label)
+    if after == before:
+        fail("the heartbeat label read %s before and after five seconds" % before)
+    checked = [e for e in events if e.type.startswith("object:state-changed:checked")]
+    if len(checked) < 2:
+        fail("the listener heard %d of the two check-box events; it hears nothing" % len(checked))
+    from_labels = [e for e in events if e.source.getRole() == pyatspi.ROLE_LABEL]
+    if from_labels:
+        fail("the heartbeat label sent %d events in five seconds (%s ...)"
+             % (len(from_labels), from_labels[0].type))
+    print("screen reader: heartbeat label reads %s, then %s, through its text interface;"
+          " no event from it in five seconds" % (before, after))
+
+
 def first_row_text(table):
     if table.nRows == 0:
         return None
@@ -83,10 +157,9 @@ def main():
             fail("no check box named '%s' (check boxes: %s)" % (name, sorted(check_boxes)))
     print("screen reader: five buttons and two check boxes found by name")
 
-    counts = [a.name for a in by_role(pyatspi.ROLE_LABEL) if re.fullmatch(r"\d+", a.name or "")]
-    if not counts:
-        fail("no label reads as a count")
-    print("screen reader: heartbeat label reads %s" % counts[0])
+    check_window_roles(window, buttons)
+    check_application_name(window)
+    check_heartbeat_label(window, check_boxes[CHECK_BOXES[1]])
 
     box = check_boxes[CHECK_BOXES[0]]
     if box.getState().contains(pyatspi.STATE_CHECKED):
@@ -106,4 +179,5 @@ def main():
     print("screen reader: first log line reads '%s'" % line)
 
 
-main()
+if __name__ == "__main__":
+    main()
