@@ -4,7 +4,8 @@
 #   1. `cmake --install` into a scratch tree: it holds the files README.md lists, the
 #      desktop entry, the metainfo and the tree as a whole validate, every file carries the one application id, the
 #      32-pixel icon matches the window icon, and the manual page renders cleanly;
-#   2. `cpack -G DEB`: version, dependencies and file list are right, and lintian
+#   2. `cpack -G DEB`: version, dependencies, the recommended Wayland plug-in and file
+#      list are right, and lintian
 #      reports no error and no warning;
 #   3. the package installs with apt-get, the installed program passes the
 #      real-window test of its window and close box, and apt-get purge removes it.
@@ -129,6 +130,9 @@ depends="$(dpkg-deb -f "$deb" Depends)"
 for needed in fonts-liberation2 libqt6widgets6 libc6; do
   [[ ", $depends," == *", $needed"[\ ,]* ]] || fail "Depends lacks $needed: $depends"
 done
+# The Wayland plug-in is recommended, not required: the program runs on X11 without it.
+[[ ", $(dpkg-deb -f "$deb" Recommends)," == *", qt6-wayland,"* ]] ||
+  fail "Recommends lacks qt6-wayland: $(dpkg-deb -f "$deb" Recommends)"
 packaged="$(dpkg-deb --fsys-tarfile "$deb" | tar -t | sed -n 's|^\./usr/||p' | grep -v -e '^$' -e '/$' | sort)"
 [ "$packaged" = "$expected_files" ] ||
   fail "the package holds other files:$(diff <(echo "$expected_files") <(echo "$packaged") || true)"
