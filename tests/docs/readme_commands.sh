@@ -49,6 +49,7 @@ declare -A elsewhere=(
   ["sudo apt-get purge vantrel"]="tests/package/run.sh, step 3 (needs root or sudo)"
   ["bash bench/run.sh"]="not run: takes minutes and rewrites docs/performance.md"
   ["bash bench/run.sh --smoke"]="the last step of scripts/test.sh"
+  ["QT_QPA_PLATFORM=wayland build/Vantrel"]="tests/e2e/test_wayland.sh, in the step 'real-window tests' of scripts/test.sh"
 )
 
 # Runs a command that is safe to run here and checks its result; returns 1 for a

@@ -4,8 +4,9 @@
 # window maps and its heartbeat moves (the compositor's screenshots), "Timer
 # ON" and "SaveLog" pressed through the accessibility bus save a log that
 # starts with the Timer ON line, and "Close()" pressed there ends the program
-# with status 0. Skipped, with weston's last words, only when weston cannot
-# start here.
+# with status 0. Started again with no platform named, it takes the Wayland
+# display by itself, and "Application->Terminate()" ends it with status 0.
+# Skipped, with weston's last words, only when weston cannot start here.
 
 # A private D-Bus session for this test alone, before anything else runs.
 if [ -z "${VANTREL_E2E_SESSION_BUS:-}" ]; then
@@ -110,3 +111,11 @@ press "Close()"
 app_wait_exit 30 || fail "still running 30 s after Close()"
 [ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE after Close(), want 0"
 log "Close() ended the program with status 0"
+
+rm -rf "$WORK_DIR"
+APP_ENV=(-u DISPLAY -u QT_QPA_PLATFORM XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket")
+app_start "$1"
+press "Application->Terminate()"
+app_wait_exit 30 || fail "still running 30 s after Application->Terminate()"
+[ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE after Application->Terminate() with no platform named, want 0: $(tail -n 3 "$WORK_DIR/app.out")"
+log "with no platform named it ran on Wayland; Application->Terminate() ended it with status 0"
