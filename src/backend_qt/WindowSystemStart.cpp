@@ -122,13 +122,6 @@ std::optional<std::string> waylandProblem()
 
 } // namespace
 
-void chooseWaylandWithoutX()
-{
-    if (environment("QT_QPA_PLATFORM").empty() && environment("DISPLAY").empty() &&
-        !environment("WAYLAND_DISPLAY").empty())
-        ::setenv("QT_QPA_PLATFORM", "wayland", 1);
-}
-
 std::optional<std::string> displayProblem()
 {
     const std::string platform = environment("QT_QPA_PLATFORM");
@@ -137,8 +130,9 @@ std::optional<std::string> displayProblem()
         return waylandProblem();
     if (!platform.empty() && !platform.starts_with("xcb"))
         return std::nullopt;
+    // With WAYLAND_DISPLAY set and no platform named, Qt tries Wayland, then X11.
     if (platform.empty() && !environment("WAYLAND_DISPLAY").empty())
-        return std::nullopt;
+        return environment("DISPLAY").empty() ? waylandProblem() : std::nullopt;
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || *display == '\0')
         return "cannot open a display: DISPLAY is not set";

@@ -9,16 +9,12 @@
 #include <optional>
 #include <string>
 
-// With no platform chosen (QT_QPA_PLATFORM unset), no X display (DISPLAY unset) and a Wayland
-// display named (WAYLAND_DISPLAY), chooses Wayland for Qt: its default, X11, cannot start
-// there.
-void chooseWaylandWithoutX();
-
 // What keeps Qt from opening the display, or nothing when it can. On X11 (QT_QPA_PLATFORM
 // unset or xcb): DISPLAY unset, no server, or the server's reason for refusing us. On Wayland
-// (QT_QPA_PLATFORM wayland): no compositor listening on the socket WAYLAND_DISPLAY names (a
-// missing or stale socket), or no XDG_RUNTIME_DIR to find it in. Nothing is probed for
-// another platform, or when both displays are named and Qt picks one by the session's type.
+// (QT_QPA_PLATFORM wayland, or unset with WAYLAND_DISPLAY set and DISPLAY not): no compositor
+// listening on the socket WAYLAND_DISPLAY names (a missing or stale socket), or no
+// XDG_RUNTIME_DIR to find it in. Nothing is probed for another platform, nor when both
+// displays are named: Qt then falls back from Wayland to X11.
 std::optional<std::string> displayProblem();
 
 // Held while QApplication is constructed. Qt's messages of that time are held back and passed

@@ -44,7 +44,6 @@ int runQtAndWinMain(int argc, char** argv)
 
 int main(int, char** argv)
 {
-    chooseWaylandWithoutX();
     if (const std::optional<std::string> problem = displayProblem()) {
         std::fprintf(stderr, "Vantrel: %s\n", problem->c_str());
         return 1;
