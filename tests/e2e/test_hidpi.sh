@@ -34,7 +34,10 @@ check_scale() {
   x_server_start "$size" "$scratch" || fail "no X server of size $size"
   APP_ENV=()
   case "$how" in
-    Xft.dpi=*) xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi: ${how#*=}" ;;
+    # The resource as xrdb stores it, a tab after the colon: Qt reads it only in that form.
+    Xft.dpi=*)
+      xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "$(printf 'Xft.dpi:\t%s\n' "${how#*=}")"
+      ;;
     *) APP_ENV=("$how") ;;
   esac
   export E2E_SCALE="$scale"
@@ -47,7 +50,7 @@ check_scale() {
   hints="$(xprop -id "$WINDOW" WM_NORMAL_HINTS)"
   if [[ "$hints" =~ base\ size:\ (-?[0-9]+)\ by\ (-?[0-9]+) ]] &&
     { [ "${BASH_REMATCH[1]}" -lt 0 ] || [ "${BASH_REMATCH[2]}" -lt 0 ]; }; then
-    fail "$how: size hints with a negative base size: $hints"
+    fail "$how: size hints with a negative base size: ${hints//$'\n'/ }"
   fi
   read -r fx fy fw fh < <(frame_geometry "$WINDOW")
   read_work_area
