@@ -3,7 +3,10 @@
 # accessibility bus started, a pyatspi client finds the window, the five
 # buttons and the two check boxes by name, reads the heartbeat label, toggles
 # CheckBox1 (which then reports checked) and presses "Timer ON" through the
-# accessibility actions, and reads the start line back from the log.
+# accessibility actions, and reads the start line back from the log. Listening
+# to children-changed events, it hears every new log line within a second, a
+# burst in one announcement, and finds the log a list named "Event log" with
+# rows as list items, no row action and no headers.
 
 # A private D-Bus session for this test alone, before anything else runs.
 if [ -z "${VANTREL_E2E_SESSION_BUS:-}" ]; then
