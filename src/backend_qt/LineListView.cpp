@@ -7,7 +7,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QStyleOptionViewItem>
+#include <QStyleOption>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -22,10 +22,33 @@ const QEvent::Type CatchUpEvent = static_cast<QEvent::Type>(QEvent::registerEven
 
 } // namespace
 
+RowScrollBar::Looks RowScrollBar::looks() const
+{
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    return {
+        style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this),
+        value() == minimum(), value() == maximum()};
+}
+
+void RowScrollBar::sliderChange(SliderChange change)
+{
+    if (change == SliderRangeChange && !looksChanged())
+        return;
+    QScrollBar::sliderChange(change);
+}
+
+void RowScrollBar::paintEvent(QPaintEvent* event)
+{
+    painted_ = looks();
+    QScrollBar::paintEvent(event);
+}
+
 LineListView::LineListView(const TStrings& lines, QWidget* parent)
-    : QAbstractScrollArea(parent), lines_(lines)
+    : QAbstractScrollArea(parent), lines_(lines), bar_(new RowScrollBar(Qt::Vertical, this))
 {
     installLineListAccessibility();
+    setVerticalScrollBar(bar_);
     viewport()->setBackgroundRole(QPalette::Base);
     setFocusPolicy(Qt::StrongFocus);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -152,12 +175,12 @@ void LineListView::catchUp()
     const int from = std::max(before, top);
     const int to = std::min(count, top + shownRows());
     // Painted now, in this pump call: a repaint requested from inside the posted events would
-    // wait for the next one. Painting syncs the scroll bar too, which the new range marked.
+    // wait for the next one. Painting the rows paints the scroll bar too if it changed.
     if (from < to)
         viewport()->repaint(0, (from - top) * itemHeight_, viewport()->width(),
                             (to - from) * itemHeight_);
-    else if (verticalScrollBar()->isVisible())
-        verticalScrollBar()->repaint();
+    else if (bar_->isVisible() && bar_->looksChanged())
+        bar_->repaint();
     if (QAccessible::isActive() && !announcement_.isActive()) {
         const qint64 since = lastAnnouncement_.isValid() ? lastAnnouncement_.elapsed()
                                                          : std::numeric_limits<qint64>::max();

@@ -11,9 +11,29 @@
 
 #include <QAbstractScrollArea>
 #include <QElapsedTimer>
+#include <QScrollBar>
 #include <QTimer>
+#include <tuple>
 
 class TStrings;
+
+// A scroll bar that repaints only when it would look different: at ten thousand rows and
+// more, a new row moves neither the slider nor its length by a pixel.
+class RowScrollBar final : public QScrollBar {
+public:
+    using QScrollBar::QScrollBar;
+    bool looksChanged() const { return looks() != painted_; }
+
+protected:
+    void sliderChange(SliderChange change) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    using Looks = std::tuple<QRect, bool, bool>; // the slider, at the top, at the end
+    Looks looks() const;
+
+    Looks painted_;
+};
 
 class LineListView final : public QAbstractScrollArea {
 public:
@@ -61,6 +81,7 @@ private:
     void announceAdded();
 
     const TStrings& lines_;
+    RowScrollBar* bar_;
     int itemHeight_ = 13;
     int rows_ = 0;
     int current_ = -1;
