@@ -23,6 +23,8 @@ class RowScrollBar final : public QScrollBar {
 public:
     using QScrollBar::QScrollBar;
     bool looksChanged() const { return looks() != painted_; }
+    // What differs from the last paint: the slider's old and new place, an arrow.
+    QRegion changedRegion() const;
 
 protected:
     void sliderChange(SliderChange change) override;
