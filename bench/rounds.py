@@ -127,23 +127,32 @@ BENCHMARKS = [
         5, [("ns_per_message", "posting and dispatching one message", "ns", 1)],
         smoke_sides=[("ours", program("flood/ours", 1000)), ("Qt", program("flood/qt", 1000))]),
 ]
-for lines, rounds in ((100_000, 5), (1_000_000, 5)):
+# (lines, rounds, timed adds per case for the peers): the peers' pump call grows with the
+# log, so they time fewer adds at the larger sizes; ours times the default few hundred.
+for lines, rounds, peer_adds in ((10_000, 5, 300), (100_000, 5, 100), (1_000_000, 3, 50),
+                                 (10_000_000, 1, 10)):
     BENCHMARKS.append(Benchmark(
         f"Appending {lines:,} log lines with the window shown",
         f"{lines:,} lines added to the program's event log in its shown window, then one "
-        "pump call to bring the window up to date; then one pump call after adding one more "
-        "line. Peers: a `QListWidget` and a `QListView` over a `QStringListModel`, both with "
-        "uniform item sizes, of the list box's size.",
+        "pump call to bring the window up to date; then one line added and one pump call, "
+        "the call timed (median), with the list at its top, where the new line lands below "
+        "the visible rows, and right after the list was scrolled to its end and painted, "
+        "where the new line lands in the room the last row leaves. Peers: a `QListWidget` "
+        "and a `QListView` over a `QStringListModel`, both with uniform item sizes, of the "
+        f"list box's size (timing {peer_adds} adds per case).",
         [("ours", program("append/ours", lines)),
-         ("QListWidget", program("append/qt_list_widget", lines)),
-         ("QStringListModel", program("append/qt_string_list_model", lines))],
+         ("QListWidget", program("append/qt_list_widget", lines, peer_adds)),
+         ("QStringListModel", program("append/qt_string_list_model", lines, peer_adds))],
         rounds,
         [("ns_per_line", "time per line (adds and one pump call)", "us", 1e-3),
          ("bytes_per_line", "memory per line (resident)", "bytes", 1),
-         ("ns_pump_after_add", "one pump call after adding a line", "us", 1e-3)],
-        smoke_sides=[("ours", program("append/ours", 100)),
-                     ("QListWidget", program("append/qt_list_widget", 100)),
-                     ("QStringListModel", program("append/qt_string_list_model", 100))]))
+         ("ns_pump_after_add", "one pump call after adding a line below the visible rows",
+          "us", 1e-3),
+         ("ns_pump_after_add_at_end", "one pump call after adding a line at the end in view",
+          "us", 1e-3)],
+        smoke_sides=[("ours", program("append/ours", 100, 5)),
+                     ("QListWidget", program("append/qt_list_widget", 100, 5)),
+                     ("QStringListModel", program("append/qt_string_list_model", 100, 5))]))
 BENCHMARKS += [
     Benchmark(
         "SaveLog of 1,000,000 lines",

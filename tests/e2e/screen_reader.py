@@ -2,9 +2,12 @@
 
 Finds the window by name, its five buttons and two check boxes by name, reads
 the heartbeat label, toggles CheckBox1 and presses "Timer ON" through the
-accessibility actions, and reads the first log line back. Prints one line per
-step; exits 1 with the reason on the first failure. Other tests import its
-helpers; run as a script, it runs main().
+accessibility actions, and reads the first log line back. The log is a list
+named "Event log" whose rows are list items with no action and no headers;
+listening to the events a screen reader hears, each new line is announced
+within a second, bursts together, at most four announcements a second, none
+lost. Prints one line per step; exits 1 with the reason on the first failure.
+Other tests import its helpers; run as a script, it runs main().
 """
 import re
 import sys
@@ -135,10 +138,125 @@ def check_heartbeat_label(window, quiet_box):
           " no event from it in five seconds" % (before, after))
 
 
-def first_row_text(table):
-    if table.nRows == 0:
+def first_row_text(log):
+    if log.childCount == 0:
         return None
-    return table.getAccessibleAt(0, 0).name
+    return log.getChildAtIndex(0).name
+
+
+LOG_NAME = "Event log"
+# The log's announcements: at most one per quarter second, each within a second of its line.
+MOST_ANNOUNCEMENTS_PER_SECOND = 4
+ANNOUNCED_WITHIN = 1.0
+HEADER_ROLES = {
+    pyatspi.ROLE_TABLE_COLUMN_HEADER,
+    pyatspi.ROLE_TABLE_ROW_HEADER,
+    pyatspi.ROLE_COLUMN_HEADER,
+    pyatspi.ROLE_ROW_HEADER,
+}
+
+
+def find_log(everything):
+    """The log: the window's one list or table, whatever it is called."""
+    logs = [a for a in everything if a.getRole() in (pyatspi.ROLE_LIST, pyatspi.ROLE_TABLE)]
+    if not logs:
+        fail("no log (table or list) in the window")
+    return logs[0]
+
+
+def action_names(accessible):
+    try:
+        action = accessible.queryAction()
+    except NotImplementedError:
+        return []
+    return [action.getName(i) for i in range(action.nActions)]
+
+
+def check_log_semantics(log, everything):
+    """The log is a list named for a person, its rows list items read by name, with no
+    action and no header anywhere."""
+    problems = []
+    if log.getRole() != pyatspi.ROLE_LIST:
+        problems.append("the log's role is '%s', want list" % log.getRoleName())
+    if log.name != LOG_NAME:
+        problems.append("the log is named '%s', want '%s'" % (log.name, LOG_NAME))
+    headers = [a.getRoleName() for a in everything if a.getRole() in HEADER_ROLES]
+    if headers:
+        problems.append("header objects in the window: %s" % sorted(set(headers)))
+    rows = [log.getChildAtIndex(i) for i in range(min(log.childCount, 5))]
+    if not rows:
+        problems.append("the log has no rows")
+    for row in rows:
+        if row.getRole() != pyatspi.ROLE_LIST_ITEM:
+            problems.append("a row's role is '%s', want list item" % row.getRoleName())
+        if not row.name:
+            problems.append("a row has no name")
+        if action_names(row):
+            problems.append("row '%s' offers actions %s" % (row.name, action_names(row)))
+    if problems:
+        fail("the log: " + "; ".join(problems))
+    print("screen reader: the log is a list named '%s', rows are list items with no action"
+          % LOG_NAME)
+
+
+def listen_to_log(log, press, seconds):
+    """Presses through `press` while listening to children-changed:add events for
+    `seconds`. Returns the press time, the events as (time, row count, newest row's name)
+    and the log's row count one announcement interval before the end."""
+    events = []
+    moments = {}
+
+    def on_added(event):
+        if event.source.getRole() != log.getRole() or event.source.name != log.name:
+            return
+        child = event.any_data
+        events.append((time.monotonic(), event.detail1, child.name if child else None))
+
+    def press_now():
+        moments["pressed"] = time.monotonic()
+        press()
+        return False
+
+    def count_now():
+        moments["count"] = log.childCount
+        return False
+
+    pyatspi.Registry.registerEventListener(on_added, "object:children-changed:add")
+    # Qt learns of a new listener through the registry; give it a moment before the press.
+    GLib.timeout_add(1000, press_now)
+    GLib.timeout_add(int((1 + seconds - ANNOUNCED_WITHIN) * 1000), count_now)
+    GLib.timeout_add(int((1 + seconds) * 1000), lambda: pyatspi.Registry.stop() and False)
+    pyatspi.Registry.start()
+    pyatspi.Registry.deregisterEventListener(on_added, "object:children-changed:add")
+    return moments["pressed"], events, moments["count"]
+
+
+def check_log_announcements(log, press, seconds=5):
+    """Every new line is announced within a second, a burst in fewer announcements than
+    lines, at most four a second, and the row count each one gives leaves no line out."""
+    pressed, events, count_before_end = listen_to_log(log, press, seconds)
+    if not events:
+        fail("no children-changed:add event from the log in %d s after the press" % seconds)
+    first = events[0][0] - pressed
+    if first > ANNOUNCED_WITHIN:
+        fail("the first line was announced %.2f s after the press" % first)
+    counts = [count for _, count, _ in events]
+    if counts != sorted(set(counts)):
+        fail("the announced row counts do not only grow: %s" % counts)
+    if counts[-1] < count_before_end:
+        fail("lines %d to %d were not announced within %.0f s"
+             % (counts[-1], count_before_end - 1, ANNOUNCED_WITHIN))
+    for _, count, name in events:
+        if name != log.getChildAtIndex(count - 1).name:
+            fail("an announcement names '%s', row %d reads '%s'"
+                 % (name, count - 1, log.getChildAtIndex(count - 1).name))
+    span = events[-1][0] - events[0][0]
+    if len(events) > MOST_ANNOUNCEMENTS_PER_SECOND * span + 1:
+        fail("%d announcements in %.2f s" % (len(events), span))
+    if len(events) >= counts[-1]:
+        fail("%d announcements for %d lines: no burst was coalesced" % (len(events), counts[-1]))
+    print("screen reader: %d new lines announced in %d events, the first %.2f s after the press"
+          % (counts[-1], len(events), first))
 
 
 def main():
@@ -168,15 +286,13 @@ def main():
     wait_for("checked state on CheckBox1", lambda: box.getState().contains(pyatspi.STATE_CHECKED))
     print("screen reader: CheckBox1 toggled, reports checked")
 
-    do_action(buttons["Timer ON"], ("Press", "press", "click"))
-    tables = by_role(pyatspi.ROLE_TABLE) + by_role(pyatspi.ROLE_LIST)
-    if not tables:
-        fail("no log (table or list) in the window")
-    log = tables[0].queryTable()
+    log = find_log(everything)
+    check_log_announcements(log, lambda: do_action(buttons["Timer ON"], ("Press", "press", "click")))
     line = wait_for("first log line", lambda: first_row_text(log))
     if not START_LINE.match(line):
         fail("first log line reads '%s', want the Timer ON start line" % line)
     print("screen reader: first log line reads '%s'" % line)
+    check_log_semantics(log, list(descendants(window)))
 
 
 if __name__ == "__main__":

@@ -8,6 +8,9 @@
 # application bears the name a person reads, and the heartbeat label's count
 # is read through the text interface without an event each tick (see
 # screen_reader.py). The window class stays the desktop entry's id.
+# Listening to children-changed events, it hears every new log line within a
+# second, a burst in one announcement, and finds the log a list named "Event
+# log" with rows as list items, no row action and no headers.
 
 # A private D-Bus session for this test alone, before anything else runs.
 if [ -z "${VANTREL_E2E_SESSION_BUS:-}" ]; then
