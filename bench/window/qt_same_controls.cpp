@@ -1,7 +1,7 @@
 // The plain Qt peer of the program's window with the same controls: five buttons, two check
 // boxes, a label and a list, at the geometry and in the font the program's form gives them,
 // written as a plain Qt program would write them. A 100 ms timer counts the label up, as the
-// program's heartbeat does, and the label keeps the size of its text. Runs until it is ended.
+// program's heartbeat does. Runs until it is ended.
 #include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
@@ -54,8 +54,7 @@ int main(int argc, char** argv)
     panel->setGeometry(0, 0, 688, 67);
     auto* label = new QLabel("Label1", panel);
     label->setTextFormat(Qt::PlainText);
-    label->move(14, 10);
-    label->adjustSize();
+    label->setGeometry(14, 10, 32, 13);
     auto* first = new QPushButton("Timer ON", panel);
     first->setGeometry(60, 37, 113, 25);
     addButton(panel, "Timer OFF", {190, 37, 113, 25});
@@ -72,10 +71,8 @@ int main(int argc, char** argv)
     int count = 0;
     QTimer heartbeat;
     heartbeat.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-        label->setText(QString::number(++count));
-        label->adjustSize();
-    });
+    QObject::connect(&heartbeat, &QTimer::timeout,
+                     [&] { label->setText(QString::number(++count)); });
     heartbeat.start(100);
     window.show();
     first->setFocus();

@@ -24,7 +24,11 @@ QFrame* newPanelFrame(QWidget* parent)
     return frame;
 }
 
-// Refits itself when the window's font arrives after its text did.
+// Refits itself when the window's font arrives after its text did. Measuring text loads the
+// font database, which takes longer than the rest of the window's start, and painting the
+// text loads it anyway: so the label keeps its stored size, which is that of its stored
+// caption, until it first paints, after its window is on the screen, and fits its text there.
+// Should the fitted size differ, the new area is painted in the frame after.
 class LabelWidget final : public QLabel {
 public:
     LabelWidget(const TLabel& label, QWidget* parent) : QLabel(parent), label_(label)
@@ -34,7 +38,7 @@ public:
 
     void fit()
     {
-        if (label_.AutoSize)
+        if (label_.AutoSize && painted_)
             adjustSize();
         else
             resize(std::max(0, label_.Width.get()), std::max(0, label_.Height.get()));
@@ -48,8 +52,18 @@ protected:
             fit();
     }
 
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (!painted_) {
+            painted_ = true;
+            fit();
+        }
+        QLabel::paintEvent(event);
+    }
+
 private:
     const TLabel& label_;
+    bool painted_ = false;
 };
 
 } // namespace
