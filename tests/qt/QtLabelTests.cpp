@@ -41,10 +41,14 @@ TEST_F(QtLabel, AnAutoSizedLabelTakesTheSizeOfItsTextOnceItHasPaintedAndItsStore
               QFontMetrics(widget->font()).horizontalAdvance(toQString(label->Caption.get())));
     EXPECT_EQ(widget->size(), widget->sizeHint());
 
-    // From then on every change fits at once.
-    label->Caption = "1";
-    EXPECT_EQ(widget->size(), widget->sizeHint());
-    EXPECT_LT(widget->width(), longWidth);
+    // From then on every change fits at once, whether or not the text advances as far as the
+    // one before, and on one line or more.
+    for (const char* caption : {"1", "2", "10", "19", "two\nlines", "one", "12345"}) {
+        SCOPED_TRACE(caption);
+        label->Caption = caption;
+        EXPECT_EQ(widget->size(), widget->sizeHint());
+        EXPECT_LT(widget->width(), longWidth);
+    }
     label->SetBounds(20, 15, 32, 13);
     EXPECT_EQ(widget->geometry(), QRect(QPoint(20, 15), widget->sizeHint()));
 }
