@@ -16,8 +16,10 @@ run_packages=(qt6-base-dev libgl-dev libxcb1-dev cmake g++ make fonts-liberation
 # locales: the charmaps localedef needs to build test locales. xauth: a display that refuses
 # us. at-spi2-core, dbus-daemon and python3-pyatspi: the accessibility bus and the
 # screen-reader client of the real-window tests. weston: the compositor of the Wayland test.
-test_packages=(libgtest-dev pkg-config xvfb xdotool openbox imagemagick x11-utils wmctrl
-  desktop-file-utils appstream lintian dpkg-dev man-db groff-base
+# libxcb-damage0-dev: the benchmarks time a window's first full paint by the drawing the X
+# server reports.
+test_packages=(libgtest-dev pkg-config libxcb-damage0-dev xvfb xdotool openbox imagemagick
+  x11-utils wmctrl desktop-file-utils appstream lintian dpkg-dev man-db groff-base
   locales xauth at-spi2-core dbus-daemon python3-pyatspi weston)
 # xfwm4, icewm and fluxbox: the window managers the window, high-DPI and keyboard tests run
 # under besides openbox (xfwm4 on a session bus of its own, from dbus-daemon).

@@ -56,10 +56,12 @@ private:
     MessageQueue& queue_;
 };
 
-// The form's font by name (substituted where the system lacks it) at its character height.
+// The form's font at its character height, in the family that stands in for its name where
+// the backend substitutes one. Naming the stand-in itself spares the font database a search
+// for the fallbacks of a family the system lacks, which costs as much as loading the font.
 QFont toQFont(const TFont& font)
 {
-    QFont qfont(toQString(font.Name));
+    QFont qfont(QFont::substitute(toQString(font.Name)));
     // The form stores the character height negated, in pixels at 96 DPI.
     qfont.setPixelSize(std::max(1, std::abs(font.Height)));
     // Whole-pixel advances per glyph, as the stored layout was measured.
