@@ -75,25 +75,36 @@ class Together(Benchmark):
 
 
 class Windows(Benchmark):
-    """The window programs, started one after another and left idle side by side by
-    WindowWatch; the order of the start alternates from round to round."""
+    """The window programs, watched by WindowWatch: first `rounds` start-up rounds, in which
+    each program is started alone and ended once its window is fully painted, in a rotated
+    order; then `idle_rounds` rounds in which they are started one after another and left
+    idle side by side, the order of the start alternating from round to round."""
 
-    def __init__(self, title, what, programs, rounds, rows, rss_after, idle):
+    def __init__(self, title, what, programs, rounds, idle_rounds, rows, rss_after, idle):
         super().__init__(title, what, programs, rounds, rows)
-        self.rss_after, self.idle = rss_after, idle
+        self.idle_rounds, self.rss_after, self.idle = idle_rounds, rss_after, idle
 
     def measure(self):
-        rounds = 1 if SMOKE else self.rounds
+        rounds, idle_rounds = (1, 1) if SMOKE else (self.rounds, self.idle_rounds)
         rss_after, idle = (0.2, 0.3) if SMOKE else (self.rss_after, self.idle)
         results = {name: [] for name, _ in self.sides}
-        for round_ in range(rounds):
-            order = self.sides if round_ % 2 == 0 else self.sides[::-1]
-            figures = run(program("WindowWatch", rss_after, idle,
-                                  *[f"{name}={path}" for name, path in order]))
+
+        def watch(order, *arguments):
+            # WindowWatch names a program's figures by the side's place here: a side's name
+            # may hold blanks.
+            place = {name: i for i, (name, _) in enumerate(self.sides)}
+            figures = run(program("WindowWatch", *arguments,
+                                  *[f"{place[name]}={path}" for name, path in order]))
             for name, _ in self.sides:
                 results[name].append({key.split(".", 1)[1]: value
                                       for key, value in figures.items()
-                                      if key.startswith(name + ".")})
+                                      if key.split(".", 1)[0] == str(place[name])})
+
+        for round_ in range(rounds):
+            shift = round_ % len(self.sides)
+            watch(self.sides[shift:] + self.sides[:shift], "start")
+        for round_ in range(idle_rounds):
+            watch(self.sides if round_ % 2 == 0 else self.sides[::-1], "idle", rss_after, idle)
         return results
 
 
@@ -127,23 +138,32 @@ BENCHMARKS = [
         5, [("ns_per_message", "posting and dispatching one message", "ns", 1)],
         smoke_sides=[("ours", program("flood/ours", 1000)), ("Qt", program("flood/qt", 1000))]),
 ]
-for lines, rounds in ((100_000, 5), (1_000_000, 5)):
+# (lines, rounds, timed adds per case for the peers): the peers' pump call grows with the
+# log, so they time fewer adds at the larger sizes; ours times the default few hundred.
+for lines, rounds, peer_adds in ((10_000, 5, 300), (100_000, 5, 100), (1_000_000, 3, 50),
+                                 (10_000_000, 1, 10)):
     BENCHMARKS.append(Benchmark(
         f"Appending {lines:,} log lines with the window shown",
         f"{lines:,} lines added to the program's event log in its shown window, then one "
-        "pump call to bring the window up to date; then one pump call after adding one more "
-        "line. Peers: a `QListWidget` and a `QListView` over a `QStringListModel`, both with "
-        "uniform item sizes, of the list box's size.",
+        "pump call to bring the window up to date; then one line added and one pump call, "
+        "the call timed (median), with the list at its top, where the new line lands below "
+        "the visible rows, and right after the list was scrolled to its end and painted, "
+        "where the new line lands in the room the last row leaves. Peers: a `QListWidget` "
+        "and a `QListView` over a `QStringListModel`, both with uniform item sizes, of the "
+        f"list box's size (timing {peer_adds} adds per case).",
         [("ours", program("append/ours", lines)),
-         ("QListWidget", program("append/qt_list_widget", lines)),
-         ("QStringListModel", program("append/qt_string_list_model", lines))],
+         ("QListWidget", program("append/qt_list_widget", lines, peer_adds)),
+         ("QStringListModel", program("append/qt_string_list_model", lines, peer_adds))],
         rounds,
         [("ns_per_line", "time per line (adds and one pump call)", "us", 1e-3),
          ("bytes_per_line", "memory per line (resident)", "bytes", 1),
-         ("ns_pump_after_add", "one pump call after adding a line", "us", 1e-3)],
-        smoke_sides=[("ours", program("append/ours", 100)),
-                     ("QListWidget", program("append/qt_list_widget", 100)),
-                     ("QStringListModel", program("append/qt_string_list_model", 100))]))
+         ("ns_pump_after_add", "one pump call after adding a line below the visible rows",
+          "us", 1e-3),
+         ("ns_pump_after_add_at_end", "one pump call after adding a line at the end in view",
+          "us", 1e-3)],
+        smoke_sides=[("ours", program("append/ours", 100, 5)),
+                     ("QListWidget", program("append/qt_list_widget", 100, 5)),
+                     ("QStringListModel", program("append/qt_string_list_model", 100, 5))]))
 BENCHMARKS += [
     Benchmark(
         "SaveLog of 1,000,000 lines",
@@ -175,13 +195,20 @@ BENCHMARKS += [
                      ("coarse QTimer", program("timers/qt_timer", 1, "coarse"))]),
     Windows(
         "The window: start-up, idle CPU and memory",
-        "The program (`build/Vantrel`) against a minimal Qt window with a label that a "
-        "100 ms timer counts up, on a private X server without a window manager: time from "
-        "the start of the process until its window is mapped, resident memory after 5 s, "
-        "then CPU time over 30 s, both idle side by side.",
-        [("ours", VANTREL), ("Qt", os.path.join(BUILD, "bench/window/qt_minimal_window"))],
-        3,
+        "The program (`build/Vantrel`) against a plain Qt window with the same controls (five "
+        "buttons, two check boxes, a label and a list, at the same places in the same font) "
+        "and a minimal Qt window with only a label, in each of which a 100 ms timer counts "
+        "the label up, on a private X server without a window manager. Start-up, each program "
+        "alone, 30 rounds: the time from the start of the process until its window is mapped, "
+        "and until its first full paint, when every pixel of the window has been drawn since "
+        "it was mapped, as the X server's Damage extension reports the drawing. Then 5 rounds "
+        "side by side: resident memory after 5 s idle, then CPU time over the next 30 s.",
+        [("ours", VANTREL),
+         ("same controls", os.path.join(BUILD, "bench/window/qt_same_controls")),
+         ("label only", os.path.join(BUILD, "bench/window/qt_minimal_window"))],
+        30, 5,
         [("ms_to_map", "start to mapped window", "ms", 1),
+         ("ms_to_full_paint", "start to first full paint", "ms", 1),
          ("rss_bytes", "resident memory after 5 s idle", "MiB", 1 / 2**20),
          ("cpu_percent", "CPU at idle over 30 s", "% of a core", 1)],
         rss_after=5, idle=30),
@@ -230,15 +257,16 @@ def section(benchmark, results):
     for figure, what, unit, scale in benchmark.rows:
         cells = []
         medians = {}
+        # A figure is taken in the rounds that measure it, which may be some of them.
         for name in names:
-            values = [r[figure] * scale for r in results[name]]
+            values = [r[figure] * scale for r in results[name] if figure in r]
             medians[name] = statistics.median(values)
             spread = f" ({number(min(values))}-{number(max(values))})" if len(values) > 1 else ""
             cells.append(f"{number(medians[name])}{spread}")
         ratios = []
         for peer in peers:
             per_round = [ratio(o[figure], p[figure])
-                         for o, p in zip(results["ours"], results[peer])]
+                         for o, p in zip(results["ours"], results[peer]) if figure in o]
             r = ratio(medians["ours"], medians[peer])
             spread = (f" ({min(per_round):.2f}-{max(per_round):.2f})"
                       if len(per_round) > 1 else "")

@@ -9,16 +9,21 @@ set -euo pipefail
 # looks for; listed anyway so the need is visible here. libxcb1-dev: the display probe.
 # librsvg2-bin renders the launcher icons from their SVG while building.
 # nlohmann-json3-dev: vantrel-scenario, built by default next to the program, writes its
-# traces with it.
+# traces with it. qt6-wayland: the window natively on Wayland.
 run_packages=(qt6-base-dev libgl-dev libxcb1-dev cmake g++ make fonts-liberation2 librsvg2-bin
-  nlohmann-json3-dev)
+  nlohmann-json3-dev qt6-wayland)
 # desktop-file-utils to groff-base check and build the Debian package and its desktop files.
 # locales: the charmaps localedef needs to build test locales. xauth: a display that refuses
 # us. at-spi2-core, dbus-daemon and python3-pyatspi: the accessibility bus and the
-# screen-reader client of the real-window tests.
-test_packages=(libgtest-dev pkg-config xvfb xdotool openbox imagemagick x11-utils wmctrl
-  desktop-file-utils appstream lintian dpkg-dev man-db groff-base
-  locales xauth at-spi2-core dbus-daemon python3-pyatspi)
+# screen-reader client of the real-window tests. weston: the compositor of the Wayland test.
+# libxcb-damage0-dev: the benchmarks time a window's first full paint by the drawing the X
+# server reports.
+test_packages=(libgtest-dev pkg-config libxcb-damage0-dev xvfb xdotool openbox imagemagick
+  x11-utils wmctrl desktop-file-utils appstream lintian dpkg-dev man-db groff-base
+  locales xauth at-spi2-core dbus-daemon python3-pyatspi weston)
+# xfwm4, icewm and fluxbox: the window managers the window, high-DPI and keyboard tests run
+# under besides openbox (xfwm4 on a session bus of its own, from dbus-daemon).
+test_packages+=(xfwm4 icewm fluxbox)
 
 case "${1:-run}" in
   run) wanted=("${run_packages[@]}") ;;

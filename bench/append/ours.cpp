@@ -1,12 +1,14 @@
 // Appending N lines to the program's event log with its window shown, then one pump call
-// that brings the window up to date; then one pump call after each further line. Prints
-// ns_per_line (the appends and that pump call), bytes_per_line (resident memory) and
-// ns_pump_after_add (median of a few).
+// that brings the window up to date; then one pump call after each further line, with the
+// list at its top and scrolled to its end. Prints the figures of common/AppendRun.h.
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QScrollBar>
 #include <string>
 #include <vector>
 
 #include "QtBackend.h"
+#include "QtPeer.h"
 #include "VantrelUnit.h"
 #include "app/TApplication.h"
 #include "common/AppendRun.h"
@@ -24,8 +26,11 @@ int main(int argc, char** argv)
     std::vector<std::string> texts;
     for (long i = 0; i < bench::LogLineCycle; ++i)
         texts.push_back(bench::logLine(i));
+    QScrollBar& bar =
+        *static_cast<QAbstractScrollArea*>(QtPeer::widgetOf(*Form1->ListBox1))->verticalScrollBar();
     bench::measureAppend(
-        lines, [&](long i) { log.Add(texts[static_cast<std::size_t>(i)]); },
-        [&] { application.ProcessMessages(); });
+        lines, bench::sizeArgument(argc, argv, 2, bench::TimedAdds),
+        [&](long i) { log.Add(texts[static_cast<std::size_t>(i)]); },
+        [&] { application.ProcessMessages(); }, [&] { bar.setValue(bar.maximum()); });
     Form1 = nullptr; // the application destroys the form
 }

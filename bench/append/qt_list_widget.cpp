@@ -1,6 +1,7 @@
 // The plain Qt peer of appending to the event log: a shown QListWidget with uniform item
 // sizes, one addItem per line, then processEvents; then processEvents after each further
-// line. Prints ns_per_line, bytes_per_line and ns_pump_after_add.
+// line, with the list at its top and scrolled to its end. Prints the figures of
+// common/AppendRun.h.
 #include <QApplication>
 #include <QListWidget>
 #include <QString>
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
     for (long i = 0; i < bench::LogLineCycle; ++i)
         texts.push_back(QString::fromStdString(bench::logLine(i)));
     bench::measureAppend(
-        lines, [&](long i) { list.addItem(bench::fresh(texts[static_cast<std::size_t>(i)])); },
-        [] { QCoreApplication::processEvents(); });
+        lines, bench::sizeArgument(argc, argv, 2, bench::TimedAdds),
+        [&](long i) { list.addItem(bench::fresh(texts[static_cast<std::size_t>(i)])); },
+        [] { QCoreApplication::processEvents(); }, [&] { list.scrollToBottom(); });
 }

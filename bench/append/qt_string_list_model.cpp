@@ -1,7 +1,7 @@
 // The plain Qt peer of appending to the event log: a QStringListModel shown in a QListView
 // with uniform item sizes, one row inserted and set per line, then processEvents; then
-// processEvents after each further line. Prints ns_per_line, bytes_per_line and
-// ns_pump_after_add.
+// processEvents after each further line, with the list at its top and scrolled to its end.
+// Prints the figures of common/AppendRun.h.
 #include <QApplication>
 #include <QListView>
 #include <QString>
@@ -35,6 +35,7 @@ int main(int argc, char** argv)
     for (long i = 0; i < bench::LogLineCycle; ++i)
         texts.push_back(QString::fromStdString(bench::logLine(i)));
     bench::measureAppend(
-        lines, [&](long i) { append(model, bench::fresh(texts[static_cast<std::size_t>(i)])); },
-        [] { QCoreApplication::processEvents(); });
+        lines, bench::sizeArgument(argc, argv, 2, bench::TimedAdds),
+        [&](long i) { append(model, bench::fresh(texts[static_cast<std::size_t>(i)])); },
+        [] { QCoreApplication::processEvents(); }, [&] { view.scrollToBottom(); });
 }

@@ -1,26 +1,32 @@
-// Starts window programs one after another on the X display in $DISPLAY, each timed from
-// its start until it maps a top-level window, then lets them all sit idle side by side and
-// measures each one's resident memory after `rss-after` seconds and its CPU time over the
-// following `idle` seconds; then ends them. Needs a display without a window manager, so
-// that a program's own top-level window is the one mapped on the root window.
+// Watches window programs on the X display in $DISPLAY, which has no window manager (see
+// WindowStart.h for what is timed). Two uses:
 //
-//   WindowWatch <rss-after s> <idle s> <name>=<program> ...
+//   WindowWatch start <name>=<program> ...
+//       starts each program in turn, times its start to its mapped window and to its first
+//       full paint, and ends it before the next one starts;
+//       prints "<name>.ms_to_map" and "<name>.ms_to_full_paint" per program.
+//   WindowWatch idle <rss-after s> <idle s> <name>=<program> ...
+//       starts each program in turn, each once the one before is fully painted, lets them
+//       all sit idle side by side, and measures each one's resident memory after
+//       `rss-after` seconds and its CPU time over the following `idle` seconds;
+//       prints "<name>.rss_bytes" and "<name>.cpu_percent" per program.
 //
-// Prints "<name>.ms_to_map", "<name>.rss_bytes" and "<name>.cpu_percent" per program.
-#include <xcb/xcb.h>
-
+// A program is ended with SIGTERM; one that does not end by it fails the run.
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
+#include "WindowStart.h"
 #include "common/Figures.h"
 
 namespace {
@@ -55,68 +61,51 @@ double residentBytes(pid_t pid)
     return 0;
 }
 
-pid_t start(const std::string& path)
+// Ends the program; false when it did not end by the signal.
+bool end(const Program& program)
 {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    return pid;
+    ::kill(program.pid, SIGTERM);
+    int status = 0;
+    ::waitpid(program.pid, &status, 0);
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM;
 }
 
-// Waits for the next top-level window mapped on the screen; false when the connection
-// breaks.
-bool waitForMap(xcb_connection_t* connection)
+void sleep(double seconds)
 {
-    while (xcb_generic_event_t* event = xcb_wait_for_event(connection)) {
-        const bool mapped = (event->response_type & 0x7f) == XCB_MAP_NOTIFY &&
-                            !reinterpret_cast<xcb_map_notify_event_t*>(event)->override_redirect;
-        std::free(event);
-        if (mapped)
-            return true;
-    }
-    return false;
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+std::vector<Program> programsFrom(int first, int argc, char** argv)
 {
-    if (argc < 4) {
-        std::fprintf(stderr, "usage: %s <rss-after s> <idle s> <name>=<program> ...\n", argv[0]);
-        return 2;
-    }
-    const double rssAfter = std::atof(argv[1]);
-    const double idle = std::atof(argv[2]);
     std::vector<Program> programs;
-    for (int i = 3; i < argc; ++i) {
+    for (int i = first; i < argc; ++i) {
         const std::string argument = argv[i];
         const auto equals = argument.find('=');
+        if (equals == std::string::npos)
+            throw std::invalid_argument("not <name>=<program>: " + argument);
         programs.push_back({argument.substr(0, equals), argument.substr(equals + 1)});
     }
+    return programs;
+}
 
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(connection)) {
-        std::fprintf(stderr, "WindowWatch: cannot connect to the display\n");
-        return 2;
-    }
-    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-    xcb_change_window_attributes(connection, screen->root, XCB_CW_EVENT_MASK, &mask);
-    xcb_flush(connection);
-
+int timeStarts(std::vector<Program>& programs)
+{
+    WindowStart watch;
     int failed = 0;
     for (Program& program : programs) {
-        const double begun = bench::seconds();
-        program.pid = start(program.path);
-        if (!waitForMap(connection))
-            return 2;
-        bench::report((program.name + ".ms_to_map").c_str(), (bench::seconds() - begun) * 1e3);
+        const WindowStart::Times times = watch.start(program.path, program.pid);
+        bench::report((program.name + ".ms_to_map").c_str(), times.msToMap);
+        bench::report((program.name + ".ms_to_full_paint").c_str(), times.msToFullPaint);
+        failed += end(program) ? 0 : 1;
     }
-    const auto sleep = [](double seconds) {
-        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    };
+    return failed;
+}
+
+int measureIdle(double rssAfter, double idle, std::vector<Program>& programs)
+{
+    WindowStart watch;
+    for (Program& program : programs)
+        watch.start(program.path, program.pid);
     sleep(rssAfter);
     for (const Program& program : programs)
         bench::report((program.name + ".rss_bytes").c_str(), residentBytes(program.pid));
@@ -128,13 +117,32 @@ int main(int argc, char** argv)
         const double used = cpuSeconds(programs[i].pid) - cpuBefore[i];
         bench::report((programs[i].name + ".cpu_percent").c_str(), used / idle * 100);
     }
-    for (const Program& program : programs) {
-        ::kill(program.pid, SIGTERM);
-        int status = 0;
-        ::waitpid(program.pid, &status, 0);
-        if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGTERM)
-            ++failed;
+    int failed = 0;
+    for (const Program& program : programs)
+        failed += end(program) ? 0 : 1;
+    return failed;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const bool start = argc >= 3 && std::strcmp(argv[1], "start") == 0;
+    const bool idle = argc >= 5 && std::strcmp(argv[1], "idle") == 0;
+    if (!start && !idle) {
+        std::fprintf(stderr,
+                     "usage: %s start <name>=<program> ...\n"
+                     "       %s idle <rss-after s> <idle s> <name>=<program> ...\n",
+                     argv[0], argv[0]);
+        return 2;
     }
-    xcb_disconnect(connection);
-    return failed == 0 ? 0 : 1;
+    try {
+        std::vector<Program> programs = programsFrom(start ? 2 : 4, argc, argv);
+        const int failed = start ? timeStarts(programs)
+                                 : measureIdle(std::atof(argv[2]), std::atof(argv[3]), programs);
+        return failed == 0 ? 0 : 1;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "WindowWatch: %s\n", error.what());
+        return 2;
+    }
 }

@@ -2,11 +2,13 @@
 
 #include <QCheckBox>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <algorithm>
 
+#include "QtAccessibility.h"
 #include "components/TButton.h"
 #include "components/TCheckBox.h"
 #include "components/TLabel.h"
@@ -21,35 +23,78 @@ QFrame* newPanelFrame(QWidget* parent)
     frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
     frame->setLineWidth(1);
     fillWithButtonFace(*frame);
+    setAccessibleRole(*frame, QAccessible::Pane);
     return frame;
 }
 
-// Refits itself when the window's font arrives after its text did.
+// True when the text lies on one line, whose box then depends only on how far it advances.
+bool isOneLine(const QString& text)
+{
+    return std::none_of(text.begin(), text.end(), [](QChar c) {
+        return c == u'\n' || c == u'\r' || c == u'\t' || c == QChar::LineSeparator ||
+               c == QChar::ParagraphSeparator;
+    });
+}
+
+// Refits itself when the window's font arrives after its text did. Measuring text loads the
+// font database, which takes longer than the rest of the window's start, and painting the
+// text loads it anyway: so the label keeps its stored size, which is that of its stored
+// caption, until it first paints, after its window is on the screen, and fits its text there.
+// Should the fitted size differ, the new area is painted in the frame after.
+// It fills its own background, in its parent's colour, as an opaque label does: a new caption
+// then repaints the label alone, not the parent under it.
 class LabelWidget final : public QLabel {
 public:
     LabelWidget(const TLabel& label, QWidget* parent) : QLabel(parent), label_(label)
     {
         setTextFormat(Qt::PlainText);
+        readOnRequest(*this);
+        setAutoFillBackground(true);
     }
 
     void fit()
     {
-        if (label_.AutoSize)
-            adjustSize();
-        else
+        if (!label_.AutoSize || !painted_) {
             resize(std::max(0, label_.Width.get()), std::max(0, label_.Height.get()));
+            return;
+        }
+        // Most new captions, as the heartbeat's next number, advance exactly as far as the one
+        // before; measuring the advance costs a fraction of fitting the box.
+        const QString shown = text();
+        const bool oneLine = isOneLine(shown);
+        const qreal advance = QFontMetricsF(font()).horizontalAdvance(shown);
+        if (oneLine && advance == fittedAdvance_ && size() == fittedSize_)
+            return;
+        adjustSize();
+        fittedAdvance_ = oneLine ? advance : -1;
+        fittedSize_ = size();
     }
 
 protected:
     void changeEvent(QEvent* event) override
     {
         QLabel::changeEvent(event);
-        if (event->type() == QEvent::FontChange)
+        if (event->type() == QEvent::FontChange) {
+            fittedAdvance_ = -1;
             fit();
+        }
+    }
+
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (!painted_) {
+            painted_ = true;
+            fit();
+        }
+        QLabel::paintEvent(event);
     }
 
 private:
     const TLabel& label_;
+    bool painted_ = false;
+    // The one-line text last fitted: its advance (-1: none) and the size it was given.
+    qreal fittedAdvance_ = -1;
+    QSize fittedSize_;
 };
 
 } // namespace

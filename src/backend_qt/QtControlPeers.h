@@ -1,7 +1,9 @@
 // Peers of the simple controls: the panel, the label, the push button and the check box.
 // Input on them is only posted to the application's queue; the handler runs when the loop
 // takes the message. Buttons and check boxes carry their caption as accessible name, and
-// Enter presses a focused button as Space does.
+// Enter presses a focused button as Space does. The panel is a panel to a screen reader; the
+// label's text is read through the text interface on request and never announced as it
+// changes (see QtAccessibility.h).
 #pragma once
 
 #include "QtPeer.h"

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 #include <algorithm>
 #include <cstdlib>
 
@@ -55,15 +56,30 @@ private:
     MessageQueue& queue_;
 };
 
-// The form's font by name (substituted where the system lacks it) at its character height.
+// The form's font at its character height, in the family that stands in for its name where
+// the backend substitutes one. Naming the stand-in itself spares the font database a search
+// for the fallbacks of a family the system lacks, which costs as much as loading the font.
 QFont toQFont(const TFont& font)
 {
-    QFont qfont(toQString(font.Name));
+    QFont qfont(QFont::substitute(toQString(font.Name)));
     // The form stores the character height negated, in pixels at 96 DPI.
     qfont.setPixelSize(std::max(1, std::abs(font.Height)));
     // Whole-pixel advances per glyph, as the stored layout was measured.
     qfont.setHintingPreference(QFont::PreferFullHinting);
     return qfont;
+}
+
+// At a device pixel ratio other than 1, Qt 6.4's xcb plugin gives the window manager a resize
+// increment of one pixel scaled and, beside it, the unset base size (-1,-1) scaled: -2x-2 at
+// 1.5 and at 2. A window manager that takes a missing minimum size from a negative base size
+// (fluxbox) wraps it round as unsigned and grows the window to 65534x65534. An explicit base
+// size of nothing keeps the hints sound. It goes to the window itself, created for it by
+// winId() once the window has been placed (so its position still counts the frame):
+// QWidget::setBaseSize(0, 0) is taken for the default and passes nothing on.
+void keepBaseSizeSound(QWidget& window)
+{
+    window.winId();
+    window.windowHandle()->setBaseSize(QSize(0, 0));
 }
 
 } // namespace
@@ -135,6 +151,7 @@ void QtFormPeer::show()
     const std::vector<TControl*> tabs = form_.tabList();
     for (std::size_t i = 1; i < tabs.size(); ++i)
         QWidget::setTabOrder(widgetOf(*tabs[i - 1]), widgetOf(*tabs[i]));
+    keepBaseSizeSound(*window);
     window->show();
     focusActiveControl();
 }

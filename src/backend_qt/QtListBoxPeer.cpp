@@ -1,70 +1,30 @@
 #include "QtListBoxPeer.h"
 
-#include <QHeaderView>
-#include <QTableView>
-
+#include "LineListView.h"
 #include "components/TListBox.h"
 
-int QtListBoxPeer::Lines::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : rows_;
-}
-
-QVariant QtListBoxPeer::Lines::data(const QModelIndex& index, int role) const
-{
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rows_)
-        return {};
-    return toQString((*listBox_.Items)[index.row()]);
-}
-
-void QtListBoxPeer::Lines::catchUp()
-{
-    const int count = listBox_.Items->Count();
-    if (count <= rows_)
-        return;
-    beginInsertRows({}, rows_, count - 1);
-    rows_ = count;
-    endInsertRows();
-}
-
 QtListBoxPeer::QtListBoxPeer(TListBox& listBox)
-    : QtPeer(listBox, new QTableView(parentWidget(listBox))), listBox_(listBox),
-      lines_(new Lines(listBox, widget()))
+    : QtPeer(listBox, new LineListView(*listBox.Items, parentWidget(listBox))), listBox_(listBox)
 {
-    auto* table = static_cast<QTableView*>(widget());
-    table->horizontalHeader()->hide();
-    table->horizontalHeader()->setStretchLastSection(true);
-    table->verticalHeader()->hide();
-    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    table->setShowGrid(false);
-    table->setWordWrap(false);
-    table->setTextElideMode(Qt::ElideNone);
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setSelectionMode(QAbstractItemView::SingleSelection);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Tab leaves the list for the next control instead of walking its cells.
-    table->setTabKeyNavigation(false);
-    table->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    table->setModel(lines_);
+}
+
+LineListView& QtListBoxPeer::view() const
+{
+    return *static_cast<LineListView*>(widget());
 }
 
 void QtListBoxPeer::changed(Aspect aspect)
 {
-    if (aspect != Aspect::Items) {
+    switch (aspect) {
+    case Aspect::Items:
+        // ItemHeight has no aspect of its own, and it matters only once there are rows.
+        view().setItemHeight(listBox_.ItemHeight);
+        view().linesAdded();
+        break;
+    case Aspect::Caption:
+        view().setAccessibleName(toQString(listBox_.Caption.get()));
+        break;
+    default:
         QtPeer::changed(aspect);
-        return;
     }
-    fitItemHeight();
-    lines_->catchUp();
-}
-
-void QtListBoxPeer::fitItemHeight()
-{
-    // ItemHeight has no aspect of its own, and it matters only once there are rows.
-    QHeaderView* rows = static_cast<QTableView*>(widget())->verticalHeader();
-    if (rows->defaultSectionSize() == listBox_.ItemHeight)
-        return;
-    rows->setMinimumSectionSize(listBox_.ItemHeight);
-    rows->setDefaultSectionSize(listBox_.ItemHeight);
 }

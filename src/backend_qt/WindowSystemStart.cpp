@@ -1,11 +1,15 @@
 #include "WindowSystemStart.h"
 
 #include <QString>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <string_view>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <vector>
 #include <xcb/xcb.h>
@@ -73,16 +77,62 @@ template <class Connect> std::string capturingStderr(Connect connect)
     return line;
 }
 
+std::string environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value == nullptr ? std::string() : std::string(value);
+}
+
+// Finds the compositor's socket as libwayland-client does, and connects to it: a missing
+// socket, or one no compositor listens on any more, is found here rather than by Qt.
+std::optional<std::string> waylandProblem()
+{
+    // A socket handed over already connected: nothing to find.
+    if (!environment("WAYLAND_SOCKET").empty())
+        return std::nullopt;
+    const std::string named = environment("WAYLAND_DISPLAY");
+    const std::string name = named.empty() ? "wayland-0" : named;
+    const std::string at =
+        named.empty() ? "wayland-0 (WAYLAND_DISPLAY is not set)" : "WAYLAND_DISPLAY=" + named;
+    std::string path = name;
+    if (!name.starts_with('/')) {
+        const std::string runtime = environment("XDG_RUNTIME_DIR");
+        if (runtime.empty())
+            return "cannot open a display: XDG_RUNTIME_DIR is not set, in which " + at +
+                   " would lie";
+        path = runtime + "/" + name;
+    }
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path)
+        return "cannot open a display: the socket path of " + at + " is too long";
+    path.copy(address.sun_path, path.size());
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socket < 0)
+        return std::nullopt; // nothing learnt; Qt tries and says what fails
+    const bool connected =
+        ::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    const int error = errno;
+    ::close(socket);
+    if (connected)
+        return std::nullopt;
+    return "cannot open a display: no Wayland compositor answers at " + at + " (" + path + ": " +
+           std::strerror(error) + ")";
+}
+
 } // namespace
 
 std::optional<std::string> displayProblem()
 {
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    if (platform != nullptr && *platform != '\0' && !std::string_view(platform).starts_with("xcb"))
+    const std::string platform = environment("QT_QPA_PLATFORM");
+    // A list ("wayland;xcb") lets Qt fall back; Qt says what fails when none starts.
+    if (platform.starts_with("wayland") && platform.find(';') == std::string::npos)
+        return waylandProblem();
+    if (!platform.empty() && !platform.starts_with("xcb"))
         return std::nullopt;
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if ((platform == nullptr || *platform == '\0') && wayland != nullptr && *wayland != '\0')
-        return std::nullopt;
+    // With WAYLAND_DISPLAY set and no platform named, Qt tries Wayland, then X11.
+    if (platform.empty() && !environment("WAYLAND_DISPLAY").empty())
+        return environment("DISPLAY").empty() ? waylandProblem() : std::nullopt;
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || *display == '\0')
         return "cannot open a display: DISPLAY is not set";

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "GuiStack.h"
+#include "QtAccessibility.h"
 #include "QtBackend.h"
 #include "RunRecording.h"
 #include "VantrelIcon.h"
@@ -25,6 +26,8 @@ namespace {
 // The desktop entry's name and the window's class, by which docks find our icon and group
 // the window under the entry.
 constexpr const char* ApplicationId = "com.vantrel.vantrel";
+// The name people read: the desktop entry's name, and the application's name to a screen reader.
+constexpr const char* ApplicationName = "Vantrel Problem";
 
 int runQtAndWinMain(int argc, char** argv, RunRecording* recording)
 {
@@ -34,6 +37,7 @@ int runQtAndWinMain(int argc, char** argv, RunRecording* recording)
     QApplication::setApplicationName(ApplicationId);
     QApplication::setDesktopFileName(ApplicationId);
     QApplication::setWindowIcon(vantrelIcon());
+    installAccessibility(QString::fromUtf8(ApplicationName));
     QtBackend backend;
     // Destroys the forms while the backend and Qt are still there.
     TApplication application(backend);

@@ -49,6 +49,7 @@ declare -A elsewhere=(
   ["sudo apt-get purge vantrel"]="tests/package/run.sh, step 3 (needs root or sudo)"
   ["bash bench/run.sh"]="not run: takes minutes and rewrites docs/performance.md"
   ["bash bench/run.sh --smoke"]="the last step of scripts/test.sh"
+  ["QT_QPA_PLATFORM=wayland build/Vantrel"]="tests/e2e/test_wayland.sh, in the step 'real-window tests' of scripts/test.sh"
   ["build/Vantrel --record run.scenario"]="tests/e2e/test_record_replay.sh, which needs a display"
   ["build/vantrel-scenario run.scenario"]="tests/e2e/test_record_replay.sh, on the runs it records"
 )

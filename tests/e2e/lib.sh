@@ -1,7 +1,7 @@
 # shellcheck shell=bash disable=SC2034  # globals here are read by the tests
 # Helpers shared by the real-window tests; sourced by each tests/e2e/test_*.sh.
-# A test runs under tests/e2e/run.sh, which provides DISPLAY (Xvfb + openbox)
-# and E2E_ARTIFACTS, and passes the program's path as the first argument.
+# A test runs under tests/e2e/run.sh, which provides DISPLAY (Xvfb and a window
+# manager) and E2E_ARTIFACTS, and passes the program's path as the first argument.
 # Exit codes of a test: 0 passed; 1 failed; 77 (E2E_SKIP, through skip) skipped:
 # the test, or a part of it, could not run here, for a reason printed above.
 # A skip is no failure; run.sh counts it apart from passes and failures.
@@ -19,6 +19,7 @@ DIFFERING=0
 EXIT_CODE=""
 MESSAGES=()
 STANDSTILL_SECONDS=""
+WORK_AREA=""
 # Extra environment for the program, NAME=value words, set before app_start.
 APP_ENV=()
 # Arguments for the program, set before app_start.
@@ -141,6 +142,18 @@ frame_geometry() {
     top="${BASH_REMATCH[3]}" bottom="${BASH_REMATCH[4]}"
   fi
   echo $((x - left)) $((y - top)) $((width + left + right)) $((height + top + bottom))
+}
+
+# Sets WORK_AREA to "x y width height" of the current desktop's work area: the
+# screen less the room the window manager's panels take, as it publishes it
+# (_NET_WORKAREA). Fails the test when it publishes none.
+read_work_area() {
+  local desktop areas
+  desktop="$(xprop -root _NET_CURRENT_DESKTOP | sed -n 's/.* = //p')"
+  read -ra areas < <(xprop -root _NET_WORKAREA | sed -n 's/.* = //p' | tr -d ',')
+  [ "${#areas[@]}" -ge $((4 * ${desktop:-0} + 4)) ] ||
+    fail "no work area published: $(xprop -root _NET_WORKAREA)"
+  WORK_AREA="${areas[*]:$((4 * ${desktop:-0})):4}"
 }
 
 # Prints "x y width height" of the window's client area on the screen.

@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
 # Runs the real-window tests against a built program on a private X server:
-#   bash tests/e2e/run.sh build/Vantrel [tests/e2e/test_X.sh ...]
-# Starts Xvfb on a free display and openbox on it, runs the tests named (every
-# test_*.sh here by default), and ends with the line "N passed, N skipped,
-# N failed". A skipped test (exit code 77, see lib.sh) is no failure: the run
-# exits non-zero only when a test failed. Screenshots go to $E2E_ARTIFACTS
-# (default tests/e2e/artifacts).
+#   bash tests/e2e/run.sh [--window-manager NAME] build/Vantrel [tests/e2e/test_X.sh ...]
+# Starts Xvfb on a free display and a window manager on it (openbox, or NAME: one
+# of xserver.sh's X_WINDOW_MANAGERS, which tests that start a screen of their own
+# use too), runs the tests named (every test_*.sh here by default), and ends
+# with the line "N passed, N skipped, N failed". A skipped test (exit code 77,
+# see lib.sh) is no failure: the run exits non-zero only when a test failed.
+# Screenshots go to $E2E_ARTIFACTS (default tests/e2e/artifacts).
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
+if [ "${1:-}" = --window-manager ]; then
+  export E2E_WINDOW_MANAGER="${2:?usage: $0 --window-manager NAME path/to/Vantrel}"
+  shift 2
+fi
+wm="${E2E_WINDOW_MANAGER:-openbox}"
 binary="${1:?usage: $0 path/to/Vantrel}"
 [ -x "$binary" ] || { echo "e2e: no program at $binary" >&2; exit 2; }
 binary="$(cd "$(dirname "$binary")" && pwd)/$(basename "$binary")"
@@ -18,7 +24,7 @@ if [ "${#tests[@]}" -eq 0 ]; then
   tests=("$here"/test_*.sh)
 fi
 
-for tool in Xvfb openbox xdotool xwininfo wmctrl import compare xauth localedef dbus-run-session; do
+for tool in Xvfb "$wm" xdotool xwininfo wmctrl import compare xauth localedef dbus-run-session; do
   command -v "$tool" >/dev/null || { echo "e2e: $tool missing (bash scripts/setup.sh test)" >&2; exit 2; }
 done
 

@@ -3,7 +3,14 @@
 # accessibility bus started, a pyatspi client finds the window, the five
 # buttons and the two check boxes by name, reads the heartbeat label, toggles
 # CheckBox1 (which then reports checked) and presses "Timer ON" through the
-# accessibility actions, and reads the start line back from the log.
+# accessibility actions, and reads the start line back from the log. The
+# window is a window named by its caption, its controls lie on a panel, the
+# application bears the name a person reads, and the heartbeat label's count
+# is read through the text interface without an event each tick (see
+# screen_reader.py). The window class stays the desktop entry's id.
+# Listening to children-changed events, it hears every new log line within a
+# second, a burst in one announcement, and finds the log a list named "Event
+# log" with rows as list items, no row action and no headers.
 
 # A private D-Bus session for this test alone, before anything else runs.
 if [ -z "${VANTREL_E2E_SESSION_BUS:-}" ]; then
@@ -21,6 +28,10 @@ trap 'cleanup; kill "$bus_pid" 2>/dev/null || true' EXIT
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 app_start "$1"
 app_window
+
+wm_class="$(xprop -id "$WINDOW" WM_CLASS)"
+[[ "$wm_class" == *'"com.vantrel.vantrel"' ]] ||
+  fail "window class $wm_class, want com.vantrel.vantrel"
 
 code=0
 timeout 120 /usr/bin/python3 "$(dirname "$0")/screen_reader.py" || code=$?

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Start-up without a usable window system: no DISPLAY, a display where no
-# server answers, a server that refuses us, a platform plugin that cannot
+# server answers, a server that refuses us, a Wayland display whose socket is
+# missing or stale or cannot be looked for, a platform plugin that cannot
 # start. Each ends with one line on stderr that names the cause and exit
 # status 1, never an abort. Options on the command line are not Qt's to take:
 # "-platform offscreen" does not get the program past a missing display.
@@ -59,3 +60,19 @@ x_server_stop
 
 expect_failure "a platform plugin that is not there" "^Vantrel: the window system failed to start: .*nowhere" \
   QT_QPA_PLATFORM=nowhere
+
+# Wayland: a socket nobody made, a socket left behind by a compositor that is
+# gone (bound, never listened on), and no runtime directory to look in. With no
+# X display, a named Wayland display is the one to open, platform chosen or not.
+runtime="$WORK_DIR/runtime"
+mkdir -m 700 "$runtime"
+/usr/bin/python3 -c 'import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])' "$runtime/vantrel-stale"
+expect_failure "Wayland, no socket" \
+  "^Vantrel: cannot open a display: no Wayland compositor answers at WAYLAND_DISPLAY=vantrel-missing ($runtime/vantrel-missing: No such file" \
+  -u DISPLAY QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=vantrel-missing XDG_RUNTIME_DIR="$runtime"
+expect_failure "Wayland, a stale socket, no platform chosen" \
+  "^Vantrel: cannot open a display: no Wayland compositor answers at WAYLAND_DISPLAY=vantrel-stale ($runtime/vantrel-stale: Connection refused)$" \
+  -u DISPLAY -u QT_QPA_PLATFORM WAYLAND_DISPLAY=vantrel-stale XDG_RUNTIME_DIR="$runtime"
+expect_failure "Wayland, no runtime directory" \
+  "^Vantrel: cannot open a display: XDG_RUNTIME_DIR is not set, in which WAYLAND_DISPLAY=vantrel-stale would lie$" \
+  -u DISPLAY -u XDG_RUNTIME_DIR QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=vantrel-stale

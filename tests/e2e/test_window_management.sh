@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The window under the window manager: it first appears with its frame at the
 # stored 205,191; a move sticks, a resize never moves it, maximize fills the
-# work area and restore brings the earlier geometry back, as do minimize and
-# restore. Screenshots of each state go to the artifacts.
+# work area the window manager publishes (the screen less its panels) and
+# restore brings the earlier geometry back, as do minimize and restore.
+# Screenshots of each state go to the artifacts.
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
 
@@ -42,11 +43,18 @@ wait_still "$WINDOW"
 sleep 0.5
 wait_still "$WINDOW"
 read -r fx fy fw fh < <(frame_geometry "$WINDOW")
-read -r sw sh < <(xdpyinfo | sed -n 's/ *dimensions: *\([0-9]*\)x\([0-9]*\).*/\1 \2/p')
-if [ "$fx" != 0 ] || [ "$fy" != 0 ] || [ "$fw" != "$sw" ] || [ "$fh" != "$sh" ]; then
-  fail "maximized: frame at $fx,$fy ${fw}x${fh}, want the work area 0,0 ${sw}x${sh}"
+read -r cx cy cw ch < <(client_geometry "$WINDOW")
+read_work_area
+read -r wx wy ww wh <<<"$WORK_AREA"
+# Some window managers (icewm) push a maximized window's borders past the work area's
+# edges: the frame covers the work area, and the client area lies within it.
+if [ "$fx" -gt "$wx" ] || [ "$fy" -gt "$wy" ] || [ $((fx + fw)) -lt $((wx + ww)) ] ||
+  [ $((fy + fh)) -lt $((wy + wh)) ] || [ "$cx" -lt "$wx" ] || [ "$cy" -lt "$wy" ] ||
+  [ $((cx + cw)) -gt $((wx + ww)) ] || [ $((cy + ch)) -gt $((wy + wh)) ]; then
+  fail "maximized: frame at $fx,$fy ${fw}x${fh}, client at $cx,$cy ${cw}x${ch};" \
+    "want the frame to cover the work area $wx,$wy ${ww}x${wh} and the client to lie in it"
 fi
-log "maximized: frame fills the work area ${sw}x${sh}"
+log "maximized: frame at $fx,$fy ${fw}x${fh} fills the work area $wx,$wy ${ww}x${wh}"
 import -window root "$E2E_ARTIFACTS/wm-maximized.png"
 
 wmctrl -i -r "$WINDOW" -b remove,maximized_vert,maximized_horz

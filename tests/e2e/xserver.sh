@@ -1,13 +1,18 @@
 # shellcheck shell=bash
 # Starts a private X server with a window manager: Xvfb on a display it picks
 # itself (it writes the number once it accepts connections, so none is
-# guessed) and openbox on it. Sourced by run.sh, by tests that need a
-# screen of another size, and by the benchmarks (the display alone).
+# guessed) and a window manager on it, openbox unless E2E_WINDOW_MANAGER names
+# another of X_WINDOW_MANAGERS. Sourced by run.sh, by tests that need a screen
+# of another size, and by the benchmarks (the display alone).
 #   x_server_start WIDTHxHEIGHT SCRATCH_DIR    sets DISPLAY, X_SERVER_PID, X_WM_PID
 #   x_display_start WIDTHxHEIGHT SCRATCH_DIR   the same without the window manager
 #   x_server_stop
-# Returns 2 with a message on stderr when either does not come up.
+# Returns 2 with a message on stderr when either does not come up. The window
+# manager counts as up once it has announced itself by its own name through
+# _NET_SUPPORTING_WM_CHECK (wmctrl -m); it keeps its settings in
+# SCRATCH_DIR/wm-home, never in the user's home.
 
+X_WINDOW_MANAGERS=(openbox xfwm4 icewm fluxbox)
 X_SERVER_PID=""
 X_WM_PID=""
 
@@ -26,22 +31,47 @@ x_display_start() {
 }
 
 x_server_start() {
-  local scratch="$2"
+  local scratch="$2" wm="${E2E_WINDOW_MANAGER:-openbox}" home="$2/wm-home" command
+  case "$wm" in
+    openbox) command=(openbox --sm-disable) ;;
+    # xfwm4 reads its settings through xfconf on a session bus and quits without one; it
+    # gets one of its own, which ends with it. The compositor stays off, so screenshots of
+    # the root window show what is on the screen.
+    xfwm4) command=(dbus-run-session -- xfwm4 --compositor=off) ;;
+    icewm) command=(icewm) ;;
+    fluxbox) command=(fluxbox) ;;
+    *)
+      echo "e2e: unknown window manager '$wm' (one of ${X_WINDOW_MANAGERS[*]})" >&2
+      return 2
+      ;;
+  esac
   x_display_start "$@" || return 2
-  # A window manager, for the frame, the close request and focus on click.
-  openbox --sm-disable >"$scratch/openbox.log" 2>&1 &
+  mkdir -p "$home"
+  # A window manager, for the frame, the close request and focus on click. No
+  # accessibility bridge: it would start an accessibility bus that outlives the test.
+  env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache" \
+    NO_AT_BRIDGE=1 "${command[@]}" >"$scratch/$wm.log" 2>&1 &
   X_WM_PID=$!
   for _ in $(seq 100); do
-    wmctrl -m >/dev/null 2>&1 && return 0
+    wmctrl -m 2>/dev/null | grep -qi "^Name: $wm" && return 0
+    kill -0 "$X_WM_PID" 2>/dev/null || break
     sleep 0.1
   done
-  echo "e2e: openbox did not start" >&2
+  echo "e2e: $wm did not start: $(tail -n 3 "$scratch/$wm.log")" >&2
   return 2
 }
 
+# The X server goes first: a window manager ends with its display, and one started
+# under dbus-run-session ends its bus only when it ends itself.
 x_server_stop() {
-  if [ -n "$X_WM_PID" ]; then kill "$X_WM_PID" 2>/dev/null || true; fi
   if [ -n "$X_SERVER_PID" ]; then kill "$X_SERVER_PID" 2>/dev/null || true; fi
+  if [ -n "$X_WM_PID" ]; then
+    for _ in $(seq 50); do
+      kill -0 "$X_WM_PID" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill "$X_WM_PID" 2>/dev/null || true
+  fi
   X_WM_PID=""
   X_SERVER_PID=""
 }

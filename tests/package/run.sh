@@ -4,10 +4,12 @@
 #   1. `cmake --install` into a scratch tree: it holds the files README.md lists, the
 #      desktop entry, the metainfo and the tree as a whole validate, every file carries the one application id, the
 #      32-pixel icon matches the window icon, and the manual page renders cleanly;
-#   2. `cpack -G DEB`: version, dependencies and file list are right, and lintian
-#      reports no error and no warning;
+#   2. `cpack -G DEB`: version, dependencies, the recommended Wayland plug-in and file
+#      list are right, and lintian reports no error and no warning;
 #   3. the package installs with apt-get, the installed program passes the
-#      real-window test of its window and close box, and apt-get purge removes it.
+#      real-window tests of its window and close box and of Wayland (where it runs as
+#      the manual page says, with the plug-in the package recommends), and apt-get
+#      purge removes it.
 # Exit codes: 0 all three steps passed; 1 a step failed (a failed step still
 # purges); 77 skipped, which is no failure: steps 1 and 2 passed, but step 3
 # could not run here, for the reason printed last. Step 3 needs root or sudo,
@@ -129,6 +131,9 @@ depends="$(dpkg-deb -f "$deb" Depends)"
 for needed in fonts-liberation2 libqt6widgets6 libc6; do
   [[ ", $depends," == *", $needed"[\ ,]* ]] || fail "Depends lacks $needed: $depends"
 done
+# The Wayland plug-in is recommended, not required: the program runs on X11 without it.
+[[ ", $(dpkg-deb -f "$deb" Recommends)," == *", qt6-wayland,"* ]] ||
+  fail "Recommends lacks qt6-wayland: $(dpkg-deb -f "$deb" Recommends)"
 packaged="$(dpkg-deb --fsys-tarfile "$deb" | tar -t | sed -n 's|^\./usr/||p' | grep -v -e '^$' -e '/$' | sort)"
 [ "$packaged" = "$expected_files" ] ||
   fail "the package holds other files:$(diff <(echo "$expected_files") <(echo "$packaged") || true)"
@@ -165,8 +170,8 @@ done | sort)"
 log "installed $package $version"
 
 E2E_ARTIFACTS="${E2E_ARTIFACTS:-$root/tests/e2e/artifacts}/installed" \
-  bash "$root/tests/e2e/run.sh" /usr/bin/Vantrel "$root/tests/e2e/test_window.sh" ||
-  fail "the installed program failed its window test"
+  bash "$root/tests/e2e/run.sh" /usr/bin/Vantrel "$root/tests/e2e/test_window.sh" \
+  "$root/tests/e2e/test_wayland.sh" || fail "the installed program failed its window tests"
 
 installed=no
 "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get purge -y -o DPkg::Lock::Timeout=300 "$package" >"$scratch/apt.out" 2>&1 ||

@@ -1,11 +1,12 @@
-// The list box mirrors its lines through a model over the component's strings: every line
-// appears as a row of the stored item height, and adding lines neither scrolls the view
-// nor moves the selection.
-#include <QAbstractItemView>
+// The list box mirrors its lines through a view over the component's strings: every line
+// appears as a row of the stored item height once the pump ran, adding lines neither
+// scrolls the view nor moves the selection, and the keys move the selection by rows.
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QScrollBar>
-#include <QTableView>
 #include <string>
 
+#include "LineListView.h"
 #include "QtFixture.h"
 #include "components/TListBox.h"
 
@@ -13,30 +14,83 @@ namespace {
 
 using QtListBox = QtFixture;
 
+void press(QWidget* widget, Qt::Key key)
+{
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &event);
+}
+
 TEST_F(QtListBox, AddedLinesBecomeRowsWithoutScrollingOrMovingTheSelection)
 {
     TForm* form = newForm(300, 200);
     auto* listBox = place<TListBox>(form, 0, 0, 300, 200);
-    auto* view = static_cast<QAbstractItemView*>(widgetOf(listBox));
+    auto* view = static_cast<LineListView*>(widgetOf(listBox));
     for (int i = 0; i < 100; ++i)
         listBox->Items->Add("line " + std::to_string(i));
     application.ProcessMessages();
-    view->setCurrentIndex(view->model()->index(3, 0));
-    view->scrollToTop();
+    view->selectRow(3);
+    view->verticalScrollBar()->setValue(0);
 
     for (int i = 100; i < 1000; ++i)
         listBox->Items->Add("line " + std::to_string(i));
+    EXPECT_EQ(view->rowCount(), 100) << "the view catches up in the pump, not in Add";
     application.ProcessMessages();
 
-    const QAbstractItemModel& rows = *view->model();
-    ASSERT_EQ(rows.rowCount(), 1000);
-    EXPECT_EQ(rows.data(rows.index(999, 0)).toString(), "line 999");
-    EXPECT_EQ(view->currentIndex().row(), 3);
-    EXPECT_EQ(view->selectionModel()->selectedRows().size(), 1);
+    ASSERT_EQ(view->rowCount(), 1000);
+    EXPECT_EQ(view->text(999), "line 999");
+    EXPECT_EQ(view->currentRow(), 3);
+    EXPECT_EQ(view->selectedRow(), 3);
     EXPECT_EQ(view->verticalScrollBar()->value(), 0);
     EXPECT_TRUE(view->verticalScrollBar()->isVisible());
-    EXPECT_EQ(view->visualRect(rows.index(1, 0)).top() - view->visualRect(rows.index(0, 0)).top(),
-              listBox->ItemHeight);
+    EXPECT_EQ(view->rowRect(1).top() - view->rowRect(0).top(), listBox->ItemHeight);
+    EXPECT_EQ(view->rowAt(listBox->ItemHeight * 2 + 1), 2);
+}
+
+TEST_F(QtListBox, ScrolledToTheEndTheViewStaysWhereItIsAsLinesArrive)
+{
+    TForm* form = newForm(300, 200);
+    auto* listBox = place<TListBox>(form, 0, 0, 300, 200);
+    auto* view = static_cast<LineListView*>(widgetOf(listBox));
+    for (int i = 0; i < 100; ++i)
+        listBox->Items->Add("line " + std::to_string(i));
+    application.ProcessMessages();
+    QScrollBar& bar = *view->verticalScrollBar();
+    bar.setValue(bar.maximum());
+    const int end = bar.value();
+
+    listBox->Items->Add("one more");
+    application.ProcessMessages();
+
+    EXPECT_EQ(bar.value(), end);
+    EXPECT_EQ(bar.maximum(), end + 1);
+}
+
+TEST_F(QtListBox, KeysMoveTheSelectionByRowsAndPagesAndKeepItInView)
+{
+    TForm* form = newForm(300, 200);
+    auto* listBox = place<TListBox>(form, 0, 0, 300, 200);
+    auto* view = static_cast<LineListView*>(widgetOf(listBox));
+    for (int i = 0; i < 500; ++i)
+        listBox->Items->Add("line " + std::to_string(i));
+    application.ProcessMessages();
+    const int page = view->viewport()->height() / listBox->ItemHeight;
+
+    struct Case {
+        Qt::Key key;
+        int row;
+    };
+    const Case cases[] = {
+        {Qt::Key_Home, 0},  {Qt::Key_Down, 1},   {Qt::Key_PageDown, 1 + page}, {Qt::Key_Up, page},
+        {Qt::Key_End, 499}, {Qt::Key_Down, 499}, {Qt::Key_PageUp, 499 - page}, {Qt::Key_Home, 0},
+        {Qt::Key_Up, 0},
+    };
+    for (const Case& c : cases) {
+        press(view, c.key);
+        EXPECT_EQ(view->selectedRow(), c.row) << "key " << c.key;
+        EXPECT_EQ(view->currentRow(), c.row);
+        const int top = view->verticalScrollBar()->value();
+        EXPECT_TRUE(c.row >= top && c.row < top + page) << "row " << c.row << " top " << top;
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // A single-selection, unsorted list of lines with a vertical scroll bar. New lines go to
-// the end; adding one neither scrolls nor touches the selection.
+// the end; adding one neither scrolls nor touches the selection. Its Caption is not drawn:
+// it names the list for assistive technology.
 #pragma once
 
 #include "TControl.h"

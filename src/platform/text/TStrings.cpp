@@ -15,15 +15,31 @@ constexpr std::size_t BlockSize = std::size_t{1} << 20;
 
 } // namespace
 
+std::string_view TStrings::operator[](int index) const
+{
+    const auto at = static_cast<std::size_t>(index);
+    const Start start = lines_[at];
+    const Block& block = blocks_[start >> OffsetBits];
+    const std::size_t offset = start & ((Start{1} << OffsetBits) - 1);
+    std::size_t end = block.size;
+    if (at + 1 < lines_.size() && (lines_[at + 1] >> OffsetBits) == (start >> OffsetBits))
+        end = lines_[at + 1] & ((Start{1} << OffsetBits) - 1);
+    return {block.bytes.get() + offset, end - offset - 2};
+}
+
 int TStrings::Add(const AnsiString& text)
 {
     if (lines_.size() >= static_cast<std::size_t>(INT_MAX))
         throw EOutOfResources("Unable to insert a line");
     const std::size_t needed = text.size() + 2;
     try {
-        lines_.push_back({nullptr, 0});
+        lines_.push_back(0);
         try {
             if (blocks_.empty() || blocks_.back().capacity - blocks_.back().size < needed) {
+                // Beyond what a start can name: more than any memory holds.
+                if (blocks_.size() >= (std::size_t{1} << (64 - OffsetBits)) ||
+                    needed >= (std::size_t{1} << OffsetBits))
+                    throw std::bad_alloc();
                 const std::size_t capacity = std::max(BlockSize, needed);
                 blocks_.push_back({std::make_unique_for_overwrite<char[]>(capacity), 0, capacity});
             }
@@ -39,8 +55,8 @@ int TStrings::Add(const AnsiString& text)
     std::memcpy(at, text.data(), text.size());
     at[text.size()] = '\r';
     at[text.size() + 1] = '\n';
+    lines_.back() = (Start{blocks_.size() - 1} << OffsetBits) | block.size;
     block.size += needed;
-    lines_.back() = {at, text.size()};
     const int index = Count() - 1;
     if (OnAdded)
         OnAdded(index);

@@ -3,10 +3,11 @@
 //
 // The lines are kept as the file holds them: each followed by CR LF, packed into large
 // blocks, so saving hands the blocks to the system as they are, without a copy, and a line
-// costs its bytes plus one index entry rather than a string allocation of its own.
+// costs its bytes plus one 8-byte index entry rather than a string allocation of its own.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -21,11 +22,7 @@ public:
     int Add(const AnsiString& text);
     int Count() const { return static_cast<int>(lines_.size()); }
     // The line's bytes, valid as long as the list lives.
-    std::string_view operator[](int index) const
-    {
-        const Line& line = lines_[static_cast<std::size_t>(index)];
-        return {line.text, line.size};
-    }
+    std::string_view operator[](int index) const;
 
     // Replaces `fileName` (never following a symbolic link there, never waiting for a reader
     // of a named pipe there). EFCreateError when it cannot be created, EWriteError when not
@@ -36,17 +33,18 @@ public:
     std::function<void(int index)> OnAdded;
 
 private:
-    struct Line {
-        const char* text;
-        std::size_t size; // without the CR LF that follows
-    };
-    // Filled from the front and never moved, so a Line keeps pointing at its bytes.
+    // Filled from the front and never moved, so a line's bytes stay where they were put.
     struct Block {
         std::unique_ptr<char[]> bytes;
         std::size_t size;
         std::size_t capacity;
     };
+    // Where a line starts: its block in the high bits, its offset in the block below. Its
+    // end is where the next line of the same block starts, or the block's end, less CR LF,
+    // so the size needs no room of its own.
+    using Start = std::uint64_t;
+    static constexpr int OffsetBits = 40;
 
-    std::vector<Line> lines_;
+    std::vector<Start> lines_;
     std::vector<Block> blocks_;
 };
