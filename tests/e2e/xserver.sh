@@ -58,6 +58,8 @@ x_server_start() {
     sleep 0.1
   done
   echo "e2e: $wm did not start: $(tail -n 3 "$scratch/$wm.log")" >&2
+  kill -0 "$X_SERVER_PID" 2>/dev/null ||
+    echo "e2e: the X server on $DISPLAY had ended: $(tail -n 3 "$scratch/xvfb.err")" >&2
   return 2
 }
 
