@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "VantrelIcon.h"
 #include "form/TForm.h"
 #include "loop/MessageQueue.h"
 
@@ -87,7 +86,6 @@ void keepBaseSizeSound(QWidget& window)
 QtFormPeer::QtFormPeer(TForm& form, MessageQueue& queue)
     : QtPeer(form, new FormWindow(form, queue)), form_(form)
 {
-    widget()->setWindowIcon(vantrelIcon());
     widget()->setFont(toQFont(form.Font));
 }
 

@@ -1,4 +1,4 @@
-// The program's icon, office towers, for the application and its window.
+// The program's icon, office towers: the application's, which every window of it shows.
 #pragma once
 
 #include <QIcon>
