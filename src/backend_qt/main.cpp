@@ -1,13 +1,15 @@
-// Program entry: the whole GUI, Qt included, runs on the GUI thread, whose stack is sized for
-// handlers that nest message pumps, and the program ends with WinMain's result. A start-up
-// that fails (no window system, too little address space, Qt's own failures) ends with one
-// line on stderr and status 1. Qt sees only the program's name, so it acts on no
-// command-line option; its environment variables still apply.
+// Program entry: the command line is read first (see CommandLine.h); then the whole GUI, Qt
+// included, runs on the GUI thread, whose stack is sized for handlers that nest message
+// pumps, and the program ends with WinMain's result. A start-up that fails (no window system,
+// too little address space, Qt's own failures) ends with one line on stderr and status 1. Qt
+// sees only the program's name, so it acts on no command-line option; its environment
+// variables still apply.
 #include <QApplication>
 #include <cstdio>
 #include <exception>
 #include <new>
 
+#include "CommandLine.h"
 #include "GuiStack.h"
 #include "QtBackend.h"
 #include "VantrelIcon.h"
@@ -38,8 +40,11 @@ int runQtAndWinMain(int argc, char** argv)
 
 } // namespace
 
-int main(int, char** argv)
+int main(int argc, char** argv)
 {
+    const ParsedCommandLine commandLine = ParseCommandLine(argc, argv);
+    if (commandLine.exitStatus)
+        return *commandLine.exitStatus;
     if (const std::optional<std::string> problem = displayProblem()) {
         std::fprintf(stderr, "Vantrel: %s\n", problem->c_str());
         return 1;
