@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
+#include <vector>
 
 namespace {
 
@@ -10,6 +11,11 @@ using nlohmann::json;
 double microseconds(SteadyTime time)
 {
     return static_cast<double>(time.count()) / 1000.0;
+}
+
+std::string text(const json& event)
+{
+    return event.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
 struct Event {
@@ -38,10 +44,32 @@ json instant(const std::string& name, const char* category, SteadyTime at)
 
 } // namespace
 
-void WriteTrace(std::ostream& out, const Replay& replay)
+TraceWriter::TraceWriter(std::ostream& out) : out_(out)
+{
+    // Keys in the order a whole document would list them, so that the output is the same
+    // whether written at once or as the run goes.
+    out_ << R"({"displayTimeUnit":"ms","traceEvents":[)";
+    out_ << text({{"name", "process_name"},
+                  {"ph", "M"},
+                  {"pid", 1},
+                  {"tid", 1},
+                  {"args", {{"name", "Vantrel Problem"}}}});
+    write(text({{"name", "thread_name"},
+                {"ph", "M"},
+                {"pid", 1},
+                {"tid", 1},
+                {"args", {{"name", "GUI thread"}}}}));
+}
+
+void TraceWriter::write(const std::string& event)
+{
+    out_ << ',' << event;
+}
+
+void TraceWriter::bars(std::span<const StackBar> bars)
 {
     std::vector<Event> events;
-    for (const Replay::Bar& bar : replay.bars) {
+    for (const StackBar& bar : bars) {
         const std::string name = bar.routine ? bar.name + " (" + bar.sender + ")" : bar.name;
         json event = span(name, bar.routine ? "routine" : "handler", bar.begin, bar.end);
         event["args"] = {{"depth", bar.depth}};
@@ -52,7 +80,7 @@ void WriteTrace(std::ostream& out, const Replay& replay)
         events.push_back({std::move(event), bar.begin, bar.end - bar.begin, 2 * bar.depth});
         if (!bar.routine)
             continue;
-        for (const Replay::Segment& segment : bar.segments)
+        for (const StateSegment& segment : bar.segments)
             events.push_back({span(StateName(segment.state), "state", segment.begin, segment.end),
                               segment.begin, segment.end - segment.begin, 2 * bar.depth + 1});
     }
@@ -64,31 +92,29 @@ void WriteTrace(std::ostream& out, const Replay& replay)
             return a.duration > b.duration;
         return a.level < b.level;
     });
+    for (const Event& event : events)
+        write(text(event.body));
+}
 
-    json trace = json::array();
-    trace.push_back({{"name", "process_name"},
-                     {"ph", "M"},
-                     {"pid", 1},
-                     {"tid", 1},
-                     {"args", {{"name", "Vantrel Problem"}}}});
-    trace.push_back({{"name", "thread_name"},
-                     {"ph", "M"},
-                     {"pid", 1},
-                     {"tid", 1},
-                     {"args", {{"name", "GUI thread"}}}});
-    for (Event& event : events)
-        trace.push_back(std::move(event.body));
-    for (const Replay::Line& line : replay.lines) {
-        json event =
-            instant(line.item.size() > 9 ? line.item.substr(9) : line.item, "log", line.at);
-        event["args"] = {{"line", line.item}, {"depth", line.depth}};
-        trace.push_back(std::move(event));
-    }
-    for (const Replay::ErrorBox& box : replay.errorBoxes) {
-        json event = instant("error box: " + box.text, "error box", box.at);
-        event["args"] = {{"caption", box.caption}, {"text", box.text}};
-        trace.push_back(std::move(event));
-    }
-    const json document = {{"traceEvents", std::move(trace)}, {"displayTimeUnit", "ms"}};
-    out << document.dump(-1, ' ', false, json::error_handler_t::replace) << '\n';
+void TraceWriter::line(const LogLine& line)
+{
+    json event =
+        instant(line.item.size() > LogLine::StampLength ? line.item.substr(LogLine::StampLength)
+                                                        : line.item,
+                "log", line.at);
+    event["args"] = {{"line", line.item}, {"depth", line.depth}};
+    write(text(event));
+}
+
+void TraceWriter::errorBox(const ErrorBoxShown& box)
+{
+    json event = instant("error box: " + box.text, "error box", box.at);
+    event["args"] = {{"caption", box.caption}, {"text", box.text}};
+    write(text(event));
+}
+
+void TraceWriter::close()
+{
+    out_ << "]}\n";
+    out_.flush();
 }

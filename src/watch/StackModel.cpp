@@ -1,11 +1,9 @@
-#include "StackRecorder.h"
+#include "StackModel.h"
 
 #include "components/TButton.h"
 #include "components/TTimer.h"
 
 namespace {
-
-constexpr std::size_t StampLength = 9; // "HH:NN:SS "
 
 bool endsWith(const std::string& text, const std::string& tail, std::string& head)
 {
@@ -17,7 +15,7 @@ bool endsWith(const std::string& text, const std::string& tail, std::string& hea
 
 } // namespace
 
-int StackRecorder::depth() const
+int StackModel::depth() const
 {
     int shown = 0;
     for (const Frame& frame : frames_)
@@ -25,7 +23,7 @@ int StackRecorder::depth() const
     return shown;
 }
 
-StackRecorder::Frame* StackRecorder::topShown()
+StackModel::Frame* StackModel::topShown()
 {
     for (auto frame = frames_.rbegin(); frame != frames_.rend(); ++frame) {
         if (frame->bar)
@@ -34,9 +32,9 @@ StackRecorder::Frame* StackRecorder::topShown()
     return nullptr;
 }
 
-void StackRecorder::setState(std::size_t bar, Replay::State state, SteadyTime now)
+void StackModel::setState(StackBar& bar, RunState state, SteadyTime now)
 {
-    std::vector<Replay::Segment>& segments = replay_.bars[bar].segments;
+    std::vector<StateSegment>& segments = bar.segments;
     if (!segments.empty()) {
         if (segments.back().state == state)
             return;
@@ -51,25 +49,23 @@ void StackRecorder::setState(std::size_t bar, Replay::State state, SteadyTime no
     segments.push_back({now, SteadyTime::max(), state});
 }
 
-void StackRecorder::openBar(Replay::Bar bar, Replay::State state, SteadyTime now)
+void StackModel::openBar(StackBar bar, RunState state, SteadyTime now)
 {
     // A run that dispatched the new handler in a pump call stays suspended under it; one that
     // called another routine (Function2 its Function1) is calling.
-    if (Frame* below = topShown(); below != nullptr && below->routine)
-        setState(*below->bar,
-                 below->openPumpCalls > 0 ? Replay::State::InPumpCall : Replay::State::Calling,
+    if (Frame* below = topShown(); below != nullptr && below->bar->routine)
+        setState(*below->bar, below->openPumpCalls > 0 ? RunState::InPumpCall : RunState::Calling,
                  now);
+    bar.number = barsBegun_++;
     bar.depth = depth() + 1;
     bar.begin = now;
-    replay_.bars.push_back(std::move(bar));
-    const std::size_t index = replay_.bars.size() - 1;
-    frames_.push_back({index, replay_.bars[index].routine, state});
-    setState(index, state, now);
+    setState(bar, state, now);
+    frames_.push_back({std::move(bar), state});
 }
 
-void StackRecorder::closeBar(Frame& frame, SteadyTime now, bool failed)
+void StackModel::closeBar(SteadyTime now, bool failed)
 {
-    Replay::Bar& bar = replay_.bars[*frame.bar];
+    StackBar& bar = *frames_.back().bar;
     bar.end = now;
     bar.failed = failed;
     if (!bar.segments.empty()) {
@@ -77,12 +73,13 @@ void StackRecorder::closeBar(Frame& frame, SteadyTime now, bool failed)
         if (bar.segments.back().begin == now && bar.segments.size() > 1)
             bar.segments.pop_back();
     }
+    sink_.barEnded(bar);
     frames_.pop_back();
-    if (Frame* below = topShown(); below != nullptr && below->routine)
+    if (Frame* below = topShown(); below != nullptr && below->bar->routine)
         setState(*below->bar, below->phase, now);
 }
 
-void StackRecorder::dispatchBegin(TComponent& target, SteadyTime now)
+void StackModel::dispatchBegin(TComponent& target, SteadyTime now)
 {
     std::string name;
     if (dynamic_cast<TButton*>(&target) != nullptr)
@@ -93,113 +90,128 @@ void StackRecorder::dispatchBegin(TComponent& target, SteadyTime now)
         frames_.push_back({});
         return;
     }
-    Replay::Bar bar;
+    StackBar bar;
     bar.name = std::move(name);
-    openBar(std::move(bar), Replay::State::Handler, now);
+    openBar(std::move(bar), RunState::Handler, now);
 }
 
-void StackRecorder::dispatchEnd(SteadyTime now)
+void StackModel::dispatchEnd(SteadyTime now)
 {
     // Runs still above their handler were left by an exception.
-    while (frames_.back().routine)
-        closeBar(frames_.back(), now, true);
+    while (routineOnTop())
+        closeBar(now, true);
     if (frames_.back().bar)
-        closeBar(frames_.back(), now, false);
+        closeBar(now, false);
     else
         frames_.pop_back();
 }
 
-void StackRecorder::pumpBegin()
+void StackModel::pumpBegin()
 {
-    ++replay_.pumpCalls;
+    ++pumpCalls_;
     if (!frames_.empty())
         ++frames_.back().openPumpCalls;
 }
 
-void StackRecorder::pumpEnd()
+void StackModel::pumpEnd()
 {
     if (!frames_.empty())
         --frames_.back().openPumpCalls;
 }
 
-void StackRecorder::lineAdded(std::string_view line, SteadyTime now)
+void StackModel::lineAdded(std::string_view line, SteadyTime now)
 {
     const std::string item(line);
-    const std::string message = item.size() >= StampLength ? item.substr(StampLength) : item;
+    const std::string message =
+        item.size() >= LogLine::StampLength ? item.substr(LogLine::StampLength) : item;
     std::string sender;
     for (const char* routine : {"Function1", "Function2"}) {
         const std::string name = routine;
-        bool& busy = name == "Function1" ? replay_.function1Busy : replay_.function2Busy;
+        bool& busy = name == "Function1" ? function1Busy_ : function2Busy_;
         if (endsWith(message, " try to use " + name + "...", sender)) {
-            Replay::Bar bar;
+            StackBar bar;
             bar.name = name;
             bar.sender = sender;
             bar.routine = true;
-            openBar(std::move(bar), Replay::State::Waiting, now);
+            openBar(std::move(bar), RunState::Waiting, now);
         } else if (endsWith(message, " start using " + name + "...", sender)) {
             busy = true;
             flagSetBy_.erase(name);
-            if (!frames_.empty() && frames_.back().routine) {
-                flagSetBy_[name] = *frames_.back().bar;
-                replay_.bars[*frames_.back().bar].started = now;
-                frames_.back().phase = Replay::State::Computing;
-                setState(*frames_.back().bar, Replay::State::Computing, now);
+            if (routineOnTop()) {
+                Frame& run = frames_.back();
+                flagSetBy_[name] = run.bar->number;
+                run.bar->started = now;
+                run.phase = RunState::Computing;
+                setState(*run.bar, RunState::Computing, now);
             }
         } else if (endsWith(message, " finished " + name + "...", sender)) {
-            replay_.lines.push_back({now, item, depth()});
+            sink_.lineAdded({now, item, depth()});
+            ++linesAdded_;
             busy = false;
             flagSetBy_.erase(name);
-            if (!frames_.empty() && frames_.back().routine)
-                closeBar(frames_.back(), now, false);
+            if (routineOnTop())
+                closeBar(now, false);
             return;
         }
     }
     if (message == "Test Started ------------ Timer ON") {
-        replay_.function1Busy = false;
-        replay_.function2Busy = false;
+        function1Busy_ = false;
+        function2Busy_ = false;
         flagSetBy_.clear();
     }
-    replay_.lines.push_back({now, item, depth()});
+    sink_.lineAdded({now, item, depth()});
+    ++linesAdded_;
 }
 
-void StackRecorder::errorBoxShown(const std::string& caption, const std::string& text,
-                                  SteadyTime now)
+void StackModel::errorBoxShown(const std::string& caption, const std::string& text, SteadyTime now)
 {
-    replay_.errorBoxes.push_back({now, caption, text, depth(), replay_.lines.size()});
+    sink_.errorBoxShown({now, caption, text, depth(), linesAdded_});
 }
 
-void StackRecorder::finish(SteadyTime now)
+void StackModel::finish(SteadyTime now)
 {
-    replay_.stack.clear();
-    for (const Frame& frame : frames_) {
+    for (Frame& frame : frames_) {
         if (!frame.bar)
             continue;
-        Replay::Bar& bar = replay_.bars[*frame.bar];
+        StackBar& bar = *frame.bar;
         bar.open = true;
         bar.end = now;
         if (!bar.segments.empty())
             bar.segments.back().end = now;
-        replay_.stack.push_back(*frame.bar);
+        sink_.barEnded(bar);
     }
-    findStandstill();
+    frames_.clear();
 }
 
-void StackRecorder::findStandstill()
+std::vector<std::size_t> StackModel::stack() const
 {
-    replay_.standstill.reset();
-    for (std::size_t holder = 0; holder < replay_.stack.size(); ++holder) {
-        const Replay::Bar& below = replay_.bars[replay_.stack[holder]];
+    std::vector<std::size_t> numbers;
+    for (const Frame& frame : frames_) {
+        if (frame.bar)
+            numbers.push_back(frame.bar->number);
+    }
+    return numbers;
+}
+
+std::optional<Standstill> StackModel::standstill() const
+{
+    std::vector<const StackBar*> bars;
+    for (const Frame& frame : frames_) {
+        if (frame.bar)
+            bars.push_back(&*frame.bar);
+    }
+    for (std::size_t holder = 0; holder < bars.size(); ++holder) {
+        const StackBar& below = *bars[holder];
         // Runs past their wait loop whose flag "Timer ON" cleared hold nothing: only the run
         // that set the flag since holds it.
         const auto setter = flagSetBy_.find(below.name);
-        if (setter == flagSetBy_.end() || setter->second != replay_.stack[holder])
+        if (setter == flagSetBy_.end() || setter->second != below.number)
             continue;
-        for (std::size_t waiting = holder + 1; waiting < replay_.stack.size(); ++waiting) {
-            const Replay::Bar& above = replay_.bars[replay_.stack[waiting]];
-            if (above.routine && above.name == below.name && !above.started) {
-                replay_.standstill = {replay_.stack[waiting], replay_.stack[holder]};
-                return;
-            }
+        for (std::size_t waiting = holder + 1; waiting < bars.size(); ++waiting) {
+            const StackBar& above = *bars[waiting];
+            if (above.routine && above.name == below.name && !above.started)
+                return Standstill{above.number, below.number};
         }
     }
+    return std::nullopt;
 }
