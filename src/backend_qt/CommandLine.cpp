@@ -24,7 +24,15 @@ std::optional<int> printVersion(CommandLine&, const char*)
     return 0;
 }
 
+std::optional<int> takeTrace(CommandLine& options, const char* file)
+{
+    options.trace = file;
+    return std::nullopt;
+}
+
 const Option Options[] = {
+    {"--trace", "FILE", "write the run to FILE in the Trace Event Format (JSON) as it goes",
+     takeTrace},
     {"--help", nullptr, "show this help and exit", printUsage},
     {"--version", nullptr, "show the version and exit", printVersion},
 };
@@ -43,7 +51,7 @@ std::optional<int> printUsage(CommandLine&, const char*)
     }
     std::printf("\n"
                 "Exit status: 0 when the program ends through its window, 1 when it cannot\n"
-                "start, 2 for a wrong command line. See Vantrel(1).\n");
+                "start, 2 for a wrong command line or a file it cannot create. See Vantrel(1).\n");
     return 0;
 }
 

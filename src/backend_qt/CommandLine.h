@@ -6,8 +6,11 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
-struct CommandLine {};
+struct CommandLine {
+    std::string trace; // the file the run goes to in the Trace Event Format; empty: none
+};
 
 // The options given, or the exit status when the program ends here: 0 after --help or
 // --version, 2 after a usage error, which has been reported.

@@ -5,18 +5,24 @@
 // sees only the program's name, so it acts on no command-line option; its environment
 // variables still apply.
 #include <QApplication>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
+#include <fstream>
 #include <new>
+#include <optional>
 
 #include "CommandLine.h"
 #include "GuiStack.h"
 #include "QtBackend.h"
+#include "RunWatching.h"
 #include "VantrelIcon.h"
 #include "WindowSystemStart.h"
 #include "app/TApplication.h"
 #include "app/WinMain.h"
 #include "loop/GuiThread.h"
+#include "watch/TraceWriter.h"
 
 namespace {
 
@@ -24,7 +30,7 @@ namespace {
 // the window under the entry.
 constexpr const char* ApplicationId = "com.vantrel.vantrel";
 
-int runQtAndWinMain(int argc, char** argv)
+int runQtAndWinMain(int argc, char** argv, TraceWriter* trace)
 {
     PlatformStartGuard startGuard;
     QApplication qt(argc, argv);
@@ -35,7 +41,13 @@ int runQtAndWinMain(int argc, char** argv)
     QtBackend backend;
     // Destroys the forms while the backend and Qt are still there.
     TApplication application(backend);
-    return WinMain(nullptr, nullptr, nullptr, 1);
+    std::optional<RunWatching> watching;
+    if (trace != nullptr)
+        watching.emplace(backend, *trace);
+    const int result = WinMain(nullptr, nullptr, nullptr, 1);
+    if (watching)
+        watching->finish();
+    return result;
 }
 
 } // namespace
@@ -45,6 +57,19 @@ int main(int argc, char** argv)
     const ParsedCommandLine commandLine = ParseCommandLine(argc, argv);
     if (commandLine.exitStatus)
         return *commandLine.exitStatus;
+    // Created before anything else starts, so that a name that cannot be used is told at once;
+    // whatever happens later, the writer leaves a whole document when it goes.
+    std::ofstream traceFile;
+    std::optional<TraceWriter> trace;
+    if (const std::string& path = commandLine.options.trace; !path.empty()) {
+        traceFile.open(path, std::ios::binary | std::ios::trunc);
+        if (!traceFile) {
+            std::fprintf(stderr, "Vantrel: cannot create %s: %s\n", path.c_str(),
+                         std::strerror(errno));
+            return 2;
+        }
+        trace.emplace(traceFile);
+    }
     if (const std::optional<std::string> problem = displayProblem()) {
         std::fprintf(stderr, "Vantrel: %s\n", problem->c_str());
         return 1;
@@ -57,7 +82,7 @@ int main(int argc, char** argv)
         GuiThread gui(guiStackSize(), [&] {
             // Handlers report their own failures, so what arrives here failed while Qt started.
             try {
-                result = runQtAndWinMain(qtArgumentCount, qtArguments);
+                result = runQtAndWinMain(qtArgumentCount, qtArguments, trace ? &*trace : nullptr);
             } catch (const std::bad_alloc&) {
                 std::fprintf(stderr, "Vantrel: cannot start: out of memory\n");
             } catch (const std::exception& error) {

@@ -81,6 +81,8 @@ void StackModel::closeBar(SteadyTime now, bool failed)
 
 void StackModel::dispatchBegin(TComponent& target, SteadyTime now)
 {
+    if (finished_)
+        return;
     std::string name;
     if (dynamic_cast<TButton*>(&target) != nullptr)
         name = target.Name + "Click";
@@ -97,6 +99,8 @@ void StackModel::dispatchBegin(TComponent& target, SteadyTime now)
 
 void StackModel::dispatchEnd(SteadyTime now)
 {
+    if (finished_)
+        return;
     // Runs still above their handler were left by an exception.
     while (routineOnTop())
         closeBar(now, true);
@@ -108,6 +112,8 @@ void StackModel::dispatchEnd(SteadyTime now)
 
 void StackModel::pumpBegin()
 {
+    if (finished_)
+        return;
     ++pumpCalls_;
     if (!frames_.empty())
         ++frames_.back().openPumpCalls;
@@ -115,12 +121,16 @@ void StackModel::pumpBegin()
 
 void StackModel::pumpEnd()
 {
+    if (finished_)
+        return;
     if (!frames_.empty())
         --frames_.back().openPumpCalls;
 }
 
 void StackModel::lineAdded(std::string_view line, SteadyTime now)
 {
+    if (finished_)
+        return;
     const std::string item(line);
     const std::string message =
         item.size() >= LogLine::StampLength ? item.substr(LogLine::StampLength) : item;
@@ -170,6 +180,7 @@ void StackModel::errorBoxShown(const std::string& caption, const std::string& te
 
 void StackModel::finish(SteadyTime now)
 {
+    finished_ = true;
     for (Frame& frame : frames_) {
         if (!frame.bar)
             continue;

@@ -32,7 +32,7 @@ public:
     void lineAdded(std::string_view item, SteadyTime now);
     void errorBoxShown(const std::string& caption, const std::string& text, SteadyTime now);
     // Hands the bars still on the stack to the sink, open and ending now, outermost first,
-    // and forgets them.
+    // and forgets them. The watching ends here: later reports are ignored.
     void finish(SteadyTime now);
 
     // The numbers of the bars on the stack, outermost first.
@@ -69,6 +69,7 @@ private:
     std::size_t barsBegun_ = 0;
     std::size_t linesAdded_ = 0;
     long long pumpCalls_ = 0;
+    bool finished_ = false;
     bool function1Busy_ = false;
     bool function2Busy_ = false;
 };

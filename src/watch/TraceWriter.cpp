@@ -80,9 +80,12 @@ void TraceWriter::bars(std::span<const StackBar> bars)
         events.push_back({std::move(event), bar.begin, bar.end - bar.begin, 2 * bar.depth});
         if (!bar.routine)
             continue;
-        for (const StateSegment& segment : bar.segments)
-            events.push_back({span(StateName(segment.state), "state", segment.begin, segment.end),
-                              segment.begin, segment.end - segment.begin, 2 * bar.depth + 1});
+        for (const StateSegment& segment : bar.segments) {
+            json state = span(StateName(segment.state), "state", segment.begin, segment.end);
+            state["args"] = {{"depth", bar.depth}};
+            events.push_back(
+                {std::move(state), segment.begin, segment.end - segment.begin, 2 * bar.depth + 1});
+        }
     }
     // Viewers nest complete events by their order among those that begin together.
     std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
@@ -115,6 +118,9 @@ void TraceWriter::errorBox(const ErrorBoxShown& box)
 
 void TraceWriter::close()
 {
+    if (closed_)
+        return;
+    closed_ = true;
     out_ << "]}\n";
     out_.flush();
 }

@@ -19,8 +19,10 @@ DIFFERING=0
 EXIT_CODE=""
 MESSAGES=()
 STANDSTILL_SECONDS=""
-# Extra environment for the program, NAME=value words, set before app_start.
+# Extra environment for the program, NAME=value words, and its arguments, set
+# before app_start.
 APP_ENV=()
+APP_ARGS=()
 
 # Where the controls lie on the client area, at 96 DPI: left top width height.
 declare -A CONTROL=(
@@ -76,7 +78,7 @@ app_start() {
   [ -x "$binary" ] || fail "no program at $binary"
   binary="$(cd "$(dirname "$binary")" && pwd)/$(basename "$binary")"
   WORK_DIR="$(mktemp -d "${TMPDIR:-/tmp}/vantrel-e2e.XXXXXX")"
-  (cd "$WORK_DIR" && exec env "${APP_ENV[@]}" "$binary" >"$WORK_DIR/app.out" 2>&1) &
+  (cd "$WORK_DIR" && exec env "${APP_ENV[@]}" "$binary" "${APP_ARGS[@]}" >"$WORK_DIR/app.out" 2>&1) &
   APP_PID=$!
   mkdir -p "$E2E_ARTIFACTS"
 }

@@ -27,7 +27,7 @@ run_without_display --help
 [ "$CODE" = 0 ] || fail "--help: exit status $CODE, want 0"
 head -n 1 "$WORK_DIR/out" | grep -qx 'Usage: Vantrel \[OPTION\]\.\.\.' ||
   fail "--help begins '$(head -n 1 "$WORK_DIR/out")'"
-for option in --help --version; do
+for option in --trace --help --version; do
   grep -q -- "^  $option" "$WORK_DIR/out" || fail "--help does not list $option"
 done
 [ ! -s "$WORK_DIR/err" ] || fail "--help wrote to stderr: $(cat "$WORK_DIR/err")"
@@ -46,4 +46,5 @@ done <<'CASES'
 --frobnicate|Vantrel: unknown option --frobnicate (try 'Vantrel --help')
 -platform offscreen|Vantrel: unknown option -platform (try 'Vantrel --help')
 log.txt|Vantrel: unexpected argument log.txt (try 'Vantrel --help')
+--trace|Vantrel: option --trace needs FILE (try 'Vantrel --help')
 CASES
