@@ -12,8 +12,10 @@
 #include "VantrelUnit.h"
 #include "VirtualRun.h"
 #include "app/TApplication.h"
+#include "watch/RecentStack.h"
 #include "watch/RunWatcher.h"
 #include "watch/StackEventQueue.h"
+#include "watch/StackSinks.h"
 #include "watch/TraceWriter.h"
 
 using namespace std::chrono_literals;
@@ -129,6 +131,49 @@ TEST_F(WatchedRun, AStandstillEndsWithItsRunsOpenAndTheStreamedTraceIsOneDocumen
     }
     EXPECT_EQ(open, static_cast<int>(stack.size()));
     EXPECT_EQ(lines, linesWatched);
+}
+
+TEST_F(WatchedRun, TheLivePictureHoldsTheLastSecondsAndTheWholeStackWithItsStandstill)
+{
+    backend.toggle(0ms, Form1->CheckBox1, true);
+    backend.click(0ms, Form1->Button1);
+    RecentStack recent(2s);
+    StackSinks sinks;
+    sinks.add(recent);
+    sinks.add(received);
+    std::vector<StackSnapshot> shots;
+    for (Milliseconds at = 500ms; at <= 10s; at += 500ms) {
+        backend.at(at, [&, at] {
+            queue.drainInto(sinks);
+            shots.push_back(recent.snapshot(watcher.model(), watcher.now()));
+            EXPECT_EQ(shots.back().now, at) << "the watching began at 0";
+        });
+    }
+    backend.at(10500ms, [] { Application->Terminate(); });
+    backend.toggle(10s + 100ms, Form1->CheckBox1, false);
+    backend.click(10s + 100ms, Form1->Button1);
+    Application->Run();
+
+    ASSERT_EQ(shots.size(), 20u);
+    const StackSnapshot& last = shots.back();
+    // Ended bars within the last two seconds only; then the stack, each bar ending now.
+    std::size_t ended = 0;
+    for (const StackBar& bar : last.bars) {
+        EXPECT_GE(bar.end, last.now - 2s) << bar.name;
+        ended += bar.end < last.now;
+    }
+    ASSERT_GE(last.bars.size() - ended, 5u);
+    EXPECT_EQ(last.depth, static_cast<int>(last.bars.size() - ended));
+    ASSERT_TRUE(last.standstill.has_value());
+    std::set<std::size_t> shown;
+    for (const StackBar& bar : last.bars)
+        shown.insert(bar.number);
+    EXPECT_TRUE(shown.contains(last.standstill->waiting));
+    EXPECT_TRUE(shown.contains(last.standstill->holder));
+    // Bars that ended early in the run are in the sink, no longer in the picture.
+    ASSERT_FALSE(received.bars.empty());
+    EXPECT_LT(received.bars.front().end, last.now - 2s);
+    EXPECT_FALSE(shown.contains(received.bars.front().number));
 }
 
 } // namespace

@@ -30,7 +30,15 @@ std::optional<int> takeTrace(CommandLine& options, const char* file)
     return std::nullopt;
 }
 
+std::optional<int> takeStackView(CommandLine& options, const char*)
+{
+    options.stackView = true;
+    return std::nullopt;
+}
+
 const Option Options[] = {
+    {"--stack-view", nullptr, "show the call stack live in a second window, \"Call stack\"",
+     takeStackView},
     {"--trace", "FILE", "write the run to FILE in the Trace Event Format (JSON) as it goes",
      takeTrace},
     {"--help", nullptr, "show this help and exit", printUsage},

@@ -9,7 +9,8 @@
 #include <string>
 
 struct CommandLine {
-    std::string trace; // the file the run goes to in the Trace Event Format; empty: none
+    std::string trace;      // the file the run goes to in the Trace Event Format; empty: none
+    bool stackView = false; // the live "Call stack" window
 };
 
 // The options given, or the exit status when the program ends here: 0 after --help or

@@ -6,22 +6,33 @@
 
 namespace {
 
-// Often enough that the file follows the run closely, seldom enough to cost nothing.
-constexpr int DrainMilliseconds = 250;
+// The window redraws at most about 30 times a second; a trace alone is written out four
+// times a second, often enough to follow the run, seldom enough to cost nothing.
+constexpr int ViewMilliseconds = 33;
+constexpr int TraceMilliseconds = 250;
+// How far back the window looks.
+constexpr SteadyTime ViewSpan = std::chrono::seconds(10);
 
 } // namespace
 
-RunWatching::RunWatching(QtBackend& backend, TraceWriter& trace)
-    : backend_(backend), trace_(trace), watcher_(backend.clock(), pending_),
+RunWatching::RunWatching(QtBackend& backend, Watchers watchers)
+    : backend_(backend), trace_(watchers.trace), watcher_(backend.clock(), pending_),
       termination_([this] { finish(); })
 {
+    if (trace_ != nullptr)
+        sinks_.add(*trace_);
+    if (watchers.stackView) {
+        recent_.emplace(ViewSpan);
+        sinks_.add(*recent_);
+        view_ = std::make_unique<StackViewWindow>();
+    }
     observers_.add(watcher_);
     MessageLoop::current().observe(&observers_);
     backend_.onErrorBox = [this](const AnsiString& caption, const AnsiString& text) {
         watcher_.errorBoxShown(caption, text);
     };
     QObject::connect(&drainTimer_, &QTimer::timeout, [this] { drain(); });
-    drainTimer_.start(DrainMilliseconds);
+    drainTimer_.start(view_ ? ViewMilliseconds : TraceMilliseconds);
 }
 
 RunWatching::~RunWatching()
@@ -32,13 +43,16 @@ RunWatching::~RunWatching()
 
 void RunWatching::drain()
 {
-    pending_.drainInto(trace_);
+    pending_.drainInto(sinks_);
+    if (view_)
+        view_->display(recent_->snapshot(watcher_.model(), watcher_.now()));
 }
 
 void RunWatching::finish()
 {
     drainTimer_.stop();
     watcher_.finish();
-    drain();
-    trace_.close();
+    pending_.drainInto(sinks_);
+    if (trace_ != nullptr)
+        trace_->close();
 }

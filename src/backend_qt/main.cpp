@@ -30,7 +30,7 @@ namespace {
 // the window under the entry.
 constexpr const char* ApplicationId = "com.vantrel.vantrel";
 
-int runQtAndWinMain(int argc, char** argv, TraceWriter* trace)
+int runQtAndWinMain(int argc, char** argv, RunWatching::Watchers watchers)
 {
     PlatformStartGuard startGuard;
     QApplication qt(argc, argv);
@@ -42,8 +42,8 @@ int runQtAndWinMain(int argc, char** argv, TraceWriter* trace)
     // Destroys the forms while the backend and Qt are still there.
     TApplication application(backend);
     std::optional<RunWatching> watching;
-    if (trace != nullptr)
-        watching.emplace(backend, *trace);
+    if (watchers.trace != nullptr || watchers.stackView)
+        watching.emplace(backend, watchers);
     const int result = WinMain(nullptr, nullptr, nullptr, 1);
     if (watching)
         watching->finish();
@@ -70,6 +70,7 @@ int main(int argc, char** argv)
         }
         trace.emplace(traceFile);
     }
+    const RunWatching::Watchers watchers{trace ? &*trace : nullptr, commandLine.options.stackView};
     if (const std::optional<std::string> problem = displayProblem()) {
         std::fprintf(stderr, "Vantrel: %s\n", problem->c_str());
         return 1;
@@ -82,7 +83,7 @@ int main(int argc, char** argv)
         GuiThread gui(guiStackSize(), [&] {
             // Handlers report their own failures, so what arrives here failed while Qt started.
             try {
-                result = runQtAndWinMain(qtArgumentCount, qtArguments, trace ? &*trace : nullptr);
+                result = runQtAndWinMain(qtArgumentCount, qtArguments, watchers);
             } catch (const std::bad_alloc&) {
                 std::fprintf(stderr, "Vantrel: cannot start: out of memory\n");
             } catch (const std::exception& error) {

@@ -34,9 +34,10 @@ public:
     void finish() { model_.finish(now()); }
 
     const StackModel& model() const { return model_; }
+    // The moment on the model's scale: the time since the watching began.
+    SteadyTime now() const { return clock_.steadyNow() - origin_; }
 
 private:
-    SteadyTime now() const { return clock_.steadyNow() - origin_; }
     void followLog(TComponent& target);
 
     Clock& clock_;

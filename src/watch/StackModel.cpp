@@ -204,6 +204,16 @@ std::vector<std::size_t> StackModel::stack() const
     return numbers;
 }
 
+std::vector<StackBar> StackModel::openBars() const
+{
+    std::vector<StackBar> bars;
+    for (const Frame& frame : frames_) {
+        if (frame.bar)
+            bars.push_back(*frame.bar);
+    }
+    return bars;
+}
+
 std::optional<Standstill> StackModel::standstill() const
 {
     std::vector<const StackBar*> bars;

@@ -37,6 +37,8 @@ public:
 
     // The numbers of the bars on the stack, outermost first.
     std::vector<std::size_t> stack() const;
+    // Copies of the bars on the stack as they stand, outermost first; each still ending.
+    std::vector<StackBar> openBars() const;
     // The lowest run on the stack that waits for a flag a run below it holds.
     std::optional<Standstill> standstill() const;
     bool function1Busy() const { return function1Busy_; }

@@ -27,7 +27,7 @@ run_without_display --help
 [ "$CODE" = 0 ] || fail "--help: exit status $CODE, want 0"
 head -n 1 "$WORK_DIR/out" | grep -qx 'Usage: Vantrel \[OPTION\]\.\.\.' ||
   fail "--help begins '$(head -n 1 "$WORK_DIR/out")'"
-for option in --trace --help --version; do
+for option in --stack-view --trace --help --version; do
   grep -q -- "^  $option" "$WORK_DIR/out" || fail "--help does not list $option"
 done
 [ ! -s "$WORK_DIR/err" ] || fail "--help wrote to stderr: $(cat "$WORK_DIR/err")"
