@@ -49,8 +49,9 @@ read -r vx vy vw vh < <(frame_geometry "$VIEW")
 [ "$vx" -ge $((mx + mw)) ] || [ $((vx + vw)) -le "$mx" ] || [ "$vy" -ge $((my + mh)) ] ||
   fail "the view (${vw}x$vh at $vx,$vy) overlaps the main window (${mw}x$mh at $mx,$my)"
 read -r sw sh < <(xdotool getdisplaygeometry)
-[ $((vx + vw)) -le "$sw" ] && [ $((vy + vh)) -le "$sh" ] ||
+if [ $((vx + vw)) -gt "$sw" ] || [ $((vy + vh)) -gt "$sh" ]; then
   fail "the view (${vw}x$vh at $vx,$vy) does not fit the ${sw}x$sh screen"
+fi
 log "the view opened beside the main window: main ${mw}x$mh at $mx,$my, view ${vw}x$vh at $vx,$vy"
 
 # Rows, once a second, until five or more appear.
