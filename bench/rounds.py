@@ -226,6 +226,18 @@ BENCHMARKS += [
         smoke_sides=[("ours", program("function1/ours", 1)),
                      ("huge pages", program("function1/fresh_mapping", 1, "huge")),
                      ("4 KiB pages", program("function1/fresh_mapping", 1, "small"))]),
+    Benchmark(
+        "The call-stack window's cost",
+        "The program with its \"Call stack\" window open (`--stack-view`, ours) against the "
+        "same program without it, each for 15 s after \"Timer ON\" with the check box off, "
+        "its window shown: the median run of `Function1` and the rate at which the "
+        "heartbeat counts up. Target: within 3% of the run without the window.",
+        [("ours", program("stack_view/ours", 15, "view")),
+         ("without the view", program("stack_view/ours", 15))],
+        3, [("ms_function1", "one run of Function1", "ms", 1),
+            ("heartbeat_per_s", "heartbeat", "counts per s", 1)],
+        smoke_sides=[("ours", program("stack_view/ours", 1, "view")),
+                     ("without the view", program("stack_view/ours", 1))]),
 ]
 
 
@@ -278,7 +290,8 @@ def section(benchmark, results):
 
 
 def targets(results_by_title):
-    """The two targets the benchmarks keep: SaveLog against one write(), and the timer."""
+    """The targets the benchmarks keep: SaveLog against one write(), the timer, and the
+    call-stack window's cost."""
     lines = ["## Targets", ""]
     save = results_by_title["SaveLog of 1,000,000 lines"]
     r = ratio(statistics.median(x["ms_per_save"] for x in save["ours"]),
@@ -289,6 +302,14 @@ def targets(results_by_title):
     met = abs(timer["ticks"] - 600) <= 1 and abs(timer["ms_drift"]) <= 5
     lines.append(f"- 100 ms timer over 60 s, 600 +/- 1 ticks and at most 5 ms of drift: "
                  f"{timer['ticks']:.0f} ticks, {timer['ms_drift']:.2f} ms "
+                 f"({'met' if met else 'missed'}).")
+    view = results_by_title["The call-stack window's cost"]
+    shares = {figure: ratio(statistics.median(x[figure] for x in view["ours"]),
+                            statistics.median(x[figure] for x in view["without the view"]))
+              for figure in ("ms_function1", "heartbeat_per_s")}
+    met = shares["ms_function1"] <= 1.03 and shares["heartbeat_per_s"] >= 0.97
+    lines.append(f"- the call-stack window, Function1 and the heartbeat within 3% of the run "
+                 f"without it: {shares['ms_function1']:.3f} and {shares['heartbeat_per_s']:.3f} "
                  f"({'met' if met else 'missed'}).")
     return lines + [""]
 

@@ -8,6 +8,7 @@
 #include "HeadlessFixture.h"
 #include "components/TButton.h"
 #include "components/TTimer.h"
+#include "loop/LoopObservers.h"
 
 namespace {
 
@@ -345,6 +346,49 @@ TEST_F(MessageLoop, AHandlerRunsOnlyWhenItsMessageIsTakenNotWhenInputArrives)
     application.Run();
 
     EXPECT_EQ(trace, (std::vector<std::string>{"busy done", "waiting"}));
+}
+
+} // namespace
+
+namespace {
+
+// Writes what it is told into a shared list, under its own name.
+class NamedObserver final : public LoopObserver {
+public:
+    NamedObserver(std::string name, std::vector<std::string>& heard)
+        : name_(std::move(name)), heard_(heard)
+    {
+    }
+    void dispatchBegin(MessageTarget&) override { heard_.push_back(name_ + " begin"); }
+    void dispatchEnd(MessageTarget&) override { heard_.push_back(name_ + " end"); }
+    void pumpBegin() override { heard_.push_back(name_ + " pump"); }
+    void pumpEnd() override { heard_.push_back(name_ + " pumped"); }
+    void posted(const Message&) override { heard_.push_back(name_ + " posted"); }
+
+private:
+    std::string name_;
+    std::vector<std::string>& heard_;
+};
+
+TEST_F(MessageLoop, EveryWatcherOfTheFanOutHearsEachEventInTheOrderTheyWereAdded)
+{
+    std::vector<std::string> heard;
+    NamedObserver first("a", heard), second("b", heard);
+    LoopObservers observers;
+    observers.add(first);
+    observers.add(second);
+    ::MessageLoop::current().observe(&observers);
+    TButton* outer = button("outer");
+    outer->OnClick = [&](TObject*) { application.ProcessMessages(); };
+    post(outer);
+
+    application.ProcessMessages();
+    ::MessageLoop::current().observe(nullptr);
+
+    EXPECT_EQ(heard,
+              (std::vector<std::string>{"a posted", "b posted", "a pump", "b pump", "a begin",
+                                        "b begin", "a pump", "b pump", "a pumped", "b pumped",
+                                        "a end", "b end", "a pumped", "b pumped"}));
 }
 
 } // namespace

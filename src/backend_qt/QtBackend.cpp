@@ -45,5 +45,7 @@ void QtBackend::waitUntil(std::optional<SteadyTime> deadline)
 
 void QtBackend::showErrorBox(const AnsiString& caption, const AnsiString& text)
 {
+    if (onErrorBox)
+        onErrorBox(caption, text);
     runErrorBox(caption, text, loop());
 }

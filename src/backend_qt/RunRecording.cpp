@@ -9,12 +9,13 @@
 #include "files/FileWriter.h"
 #include "loop/MessageLoop.h"
 
-RunRecording::RunRecording(std::string path) : path_(std::move(path))
+RunRecording::RunRecording(std::string path, TerminationSignals& endingSignals)
+    : path_(std::move(path))
 {
     const std::string text = RecordingText(recorder_.record(), recorder_.sinceStart());
     if (writeFile(path_, {text}) != FileWritten::Whole)
         throw RecordingError("cannot create " + path_ + ": " + std::strerror(errno));
-    signals_.onSignal([this](int signal) {
+    endingSignals.onSignal([this](int signal) {
         recorder_.ended(std::string("SIG") + ::sigabbrev_np(signal) + " ended the process");
         write();
     });
@@ -30,10 +31,10 @@ bool RunRecording::write()
     return false;
 }
 
-RunRecording::Session::Session(RunRecording& recording)
-    : recording_(recording), watch_(recording.signals_)
+RunRecording::Session::Session(RunRecording& recording, LoopObservers& observers)
+    : recording_(recording)
 {
-    MessageLoop::current().observe(&recording_.recorder_);
+    observers.add(recording_.recorder_);
     recording_.recorder_.followTimers(MessageLoop::current().queue());
     recording_.recorder_.watchBuffers();
 }
@@ -42,5 +43,4 @@ RunRecording::Session::~Session()
 {
     recording_.recorder_.ended("the program ended");
     recording_.recorder_.stopWatchingBuffers();
-    MessageLoop::current().observe(nullptr);
 }

@@ -3,8 +3,8 @@
 // alone, so that a file that cannot be created is known before the window opens; then whole
 // when the program has ended, and when a signal asks the process to end, before it does.
 //
-// Made on the main thread before the GUI thread starts (it takes over the ending signals, see
-// TerminationSignals.h); its Session runs on the GUI thread for as long as the program does.
+// Made on the main thread before the GUI thread starts, on the ending signals taken over
+// there (TerminationSignals.h); its Session runs on the GUI thread for as long as the program does.
 #pragma once
 
 #include <stdexcept>
@@ -13,6 +13,7 @@
 #include "RunRecorder.h"
 #include "TerminationSignals.h"
 #include "loop/Clock.h"
+#include "loop/LoopObservers.h"
 
 class RecordingError : public std::runtime_error {
 public:
@@ -21,21 +22,21 @@ public:
 
 class RunRecording {
 public:
-    // Throws RecordingError, whose message names the file, when it cannot be created.
-    explicit RunRecording(std::string path);
+    // Throws RecordingError, whose message names the file, when it cannot be created. The
+    // ending signals must outlive this.
+    RunRecording(std::string path, TerminationSignals& endingSignals);
 
-    // Follows the loop, the work buffers and the ending signals while it lives: from after the
-    // application object is made until WinMain has returned, when the program has ended.
+    // Follows the loop through `observers`, and the work buffers, while it lives: from after
+    // the application object is made until WinMain has returned, when the program has ended.
     class Session {
     public:
-        explicit Session(RunRecording& recording);
+        Session(RunRecording& recording, LoopObservers& observers);
         Session(const Session&) = delete;
         Session& operator=(const Session&) = delete;
         ~Session();
 
     private:
         RunRecording& recording_;
-        TerminationSignals::Watch watch_;
     };
 
     // Writes the run as far as it went; false after saying on stderr why it could not.
@@ -45,5 +46,4 @@ private:
     std::string path_;
     RealClock clock_;
     RunRecorder recorder_{clock_};
-    TerminationSignals signals_;
 };

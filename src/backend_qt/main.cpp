@@ -1,25 +1,29 @@
-// Program entry: the whole GUI, Qt included, runs on the GUI thread, whose stack is sized for
-// handlers that nest message pumps, and the program ends with WinMain's result. A start-up
-// that fails (no window system, too little address space, Qt's own failures) ends with one
-// line on stderr and status 1. Qt sees only the program's name, so it acts on no
-// command-line option; its environment variables still apply. With `--record FILE` the run is
-// recorded as a scenario (RunRecording.h).
+// Program entry: the command line is read first (see CommandLine.h); then the whole GUI, Qt
+// included, runs on the GUI thread, whose stack is sized for handlers that nest message
+// pumps, and the program ends with WinMain's result. A start-up that fails (no window system,
+// too little address space, Qt's own failures) ends with one line on stderr and status 1. Qt
+// sees only the program's name, so it acts on no command-line option; its environment
+// variables still apply. What the options ask to watch of the run is set up in RunWatching.h.
 #include <QApplication>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
+#include <fstream>
 #include <new>
 #include <optional>
-#include <string_view>
 
+#include "CommandLine.h"
 #include "GuiStack.h"
 #include "QtAccessibility.h"
 #include "QtBackend.h"
-#include "RunRecording.h"
+#include "RunWatching.h"
 #include "VantrelIcon.h"
 #include "WindowSystemStart.h"
 #include "app/TApplication.h"
 #include "app/WinMain.h"
 #include "loop/GuiThread.h"
+#include "watch/TraceWriter.h"
 
 namespace {
 
@@ -29,7 +33,7 @@ constexpr const char* ApplicationId = "com.vantrel.vantrel";
 // The name people read: the desktop entry's name, and the application's name to a screen reader.
 constexpr const char* ApplicationName = "Vantrel Problem";
 
-int runQtAndWinMain(int argc, char** argv, RunRecording* recording)
+int runQtAndWinMain(int argc, char** argv, RunWatching::Watchers watchers)
 {
     PlatformStartGuard startGuard;
     QApplication qt(argc, argv);
@@ -41,29 +45,62 @@ int runQtAndWinMain(int argc, char** argv, RunRecording* recording)
     QtBackend backend;
     // Destroys the forms while the backend and Qt are still there.
     TApplication application(backend);
-    std::optional<RunRecording::Session> recordingSession;
-    if (recording != nullptr)
-        recordingSession.emplace(*recording);
-    return WinMain(nullptr, nullptr, nullptr, 1);
+    std::optional<RunWatching> watching;
+    if (watchers.any())
+        watching.emplace(backend, watchers);
+    const int result = WinMain(nullptr, nullptr, nullptr, 1);
+    if (watching)
+        watching->finish();
+    return result;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (const std::optional<std::string> problem = displayProblem()) {
-        std::fprintf(stderr, "Vantrel: %s\n", problem->c_str());
-        return 1;
-    }
-    // --record FILE, made before the GUI thread starts.
-    std::optional<RunRecording> recording;
-    if (argc == 3 && std::string_view(argv[1]) == "--record") {
+    const ParsedCommandLine commandLine = ParseCommandLine(argc, argv);
+    if (commandLine.exitStatus)
+        return *commandLine.exitStatus;
+    const CommandLine& options = commandLine.options;
+    // Taken over before any other thread starts, which then all leave them to the loop, so that
+    // a file being written is finished before a signal ends the process.
+    std::optional<TerminationSignals> endingSignals;
+    if (!options.trace.empty() || !options.record.empty()) {
         try {
-            recording.emplace(argv[2]);
+            endingSignals.emplace();
         } catch (const std::exception& error) {
             std::fprintf(stderr, "Vantrel: %s\n", error.what());
             return 1;
         }
+    }
+    // The files are created before anything else starts, so that a name that cannot be used is
+    // told at once; whatever happens later, each is left whole when the program goes.
+    std::ofstream traceFile;
+    std::optional<TraceWriter> trace;
+    if (const std::string& path = options.trace; !path.empty()) {
+        traceFile.open(path, std::ios::binary | std::ios::trunc);
+        if (!traceFile) {
+            std::fprintf(stderr, "Vantrel: cannot create %s: %s\n", path.c_str(),
+                         std::strerror(errno));
+            return 2;
+        }
+        trace.emplace(traceFile);
+    }
+    std::optional<RunRecording> recording;
+    if (!options.record.empty()) {
+        try {
+            recording.emplace(options.record, *endingSignals);
+        } catch (const RecordingError& error) {
+            std::fprintf(stderr, "Vantrel: %s\n", error.what());
+            return 2;
+        }
+    }
+    const RunWatching::Watchers watchers{trace ? &*trace : nullptr, options.stackView,
+                                         recording ? &*recording : nullptr,
+                                         endingSignals ? &*endingSignals : nullptr};
+    if (const std::optional<std::string> problem = displayProblem()) {
+        std::fprintf(stderr, "Vantrel: %s\n", problem->c_str());
+        return 1;
     }
     static char fallbackName[] = "Vantrel";
     char* qtArguments[] = {argv[0] != nullptr ? argv[0] : fallbackName, nullptr};
@@ -73,8 +110,7 @@ int main(int argc, char** argv)
         GuiThread gui(guiStackSize(), [&] {
             // Handlers report their own failures, so what arrives here failed while Qt started.
             try {
-                result = runQtAndWinMain(qtArgumentCount, qtArguments,
-                                         recording ? &*recording : nullptr);
+                result = runQtAndWinMain(qtArgumentCount, qtArguments, watchers);
             } catch (const std::bad_alloc&) {
                 std::fprintf(stderr, "Vantrel: cannot start: out of memory\n");
             } catch (const std::exception& error) {

@@ -1,18 +1,9 @@
 #include "Replay.h"
 
-const char* StateName(Replay::State state)
+void ReplayCollector::barEnded(const StackBar& bar)
 {
-    switch (state) {
-    case Replay::State::Handler:
-        return "running";
-    case Replay::State::Waiting:
-        return "waiting in its loop";
-    case Replay::State::Computing:
-        return "computing";
-    case Replay::State::Calling:
-        return "calling Function1";
-    case Replay::State::InPumpCall:
-        return "inside a pump call";
-    }
-    return "";
+    // Bars end inner first; the replay lists them in the order they began.
+    if (replay_.bars.size() <= bar.number)
+        replay_.bars.resize(bar.number + 1);
+    replay_.bars[bar.number] = bar;
 }

@@ -10,51 +10,16 @@
 #include <vector>
 
 #include "loop/Clock.h"
+#include "watch/StackBar.h"
+#include "watch/StackSink.h"
 
 struct Replay {
-    enum class State {
-        Handler,    // a handler's own code
-        Waiting,    // a routine in its wait loop, with nothing dispatched on top of it
-        Computing,  // a routine past its wait loop, on top of the stack
-        Calling,    // Function2 past its wait loop, in one of its calls of Function1
-        InPumpCall, // a routine suspended in a message pump call under the handlers it dispatched
-    };
-    struct Segment {
-        SteadyTime begin;
-        SteadyTime end;
-        State state;
-    };
-    struct Bar {
-        std::string name;   // "Timer1Timer", "Button1Click", "Function1"
-        std::string sender; // a routine's run: the timer that started it
-        bool routine = false;
-        int depth = 0; // 1: dispatched by the main loop
-        SteadyTime begin{};
-        SteadyTime end{};
-        std::optional<SteadyTime> started; // a routine's run: when it took its busy flag
-        bool open = false;                 // still on the stack when the replay stopped
-        bool failed = false;               // left by an exception
-        std::vector<Segment> segments;
-    };
-    struct Line {
-        SteadyTime at;
-        std::string item; // as the list holds it, stamp included
-        int depth;        // handlers and runs on the stack, the writer included
-    };
-    struct ErrorBox {
-        SteadyTime at;
-        std::string caption;
-        std::string text;
-        int depth;
-        std::size_t linesBefore; // log lines written before it was shown
-    };
+    using State = RunState;
+    using Segment = StateSegment;
+    using Bar = StackBar;
+    using Line = LogLine;
+    using ErrorBox = ErrorBoxShown;
     enum class Termination { None, Requested, Taken };
-    // A run waiting for the busy flag that a run suspended below it holds: it can never go on
-    // by itself. The lowest such pair on the stack at the end of the replay.
-    struct Standstill {
-        std::size_t waiting; // bars
-        std::size_t holder;
-    };
 
     std::vector<Bar> bars; // in the order they began
     std::vector<Line> lines;
@@ -76,5 +41,15 @@ struct Replay {
     std::optional<Standstill> standstill;
 };
 
-// How a state reads in the text summary and the trace.
-const char* StateName(Replay::State state);
+// Keeps all a replay's bars, by their numbers, and its lines and error boxes.
+class ReplayCollector final : public StackSink {
+public:
+    explicit ReplayCollector(Replay& replay) : replay_(replay) {}
+
+    void barEnded(const StackBar& bar) override;
+    void lineAdded(const LogLine& line) override { replay_.lines.push_back(line); }
+    void errorBoxShown(const ErrorBoxShown& box) override { replay_.errorBoxes.push_back(box); }
+
+private:
+    Replay& replay_;
+};

@@ -62,7 +62,7 @@ void ScenarioRunner::runProgram()
     backend.onChanged = [this](TControl& control, Aspect aspect) {
         auto* log = dynamic_cast<TListBox*>(&control);
         if (log != nullptr && aspect == Aspect::Items && log->Items->Count() > 0)
-            recorder_.lineAdded((*log->Items)[log->Items->Count() - 1], now());
+            model_.lineAdded((*log->Items)[log->Items->Count() - 1], now());
     };
     script();
     {
@@ -118,25 +118,25 @@ void ScenarioRunner::missing(const Scenario::Action& action, const char* kind)
 void ScenarioRunner::dispatchBegin(MessageTarget& target)
 {
     // Every target of the program's messages is one of its components.
-    recorder_.dispatchBegin(dynamic_cast<TComponent&>(target), now());
+    model_.dispatchBegin(dynamic_cast<TComponent&>(target), now());
 }
 
 void ScenarioRunner::dispatchEnd(MessageTarget&)
 {
     const std::vector<HeadlessBackend::ErrorBox>& boxes = backend_->errorBoxes;
     for (; errorBoxesSeen_ < boxes.size(); ++errorBoxesSeen_)
-        recorder_.errorBoxShown(boxes[errorBoxesSeen_].caption, boxes[errorBoxesSeen_].text, now());
-    recorder_.dispatchEnd(now());
+        model_.errorBoxShown(boxes[errorBoxesSeen_].caption, boxes[errorBoxesSeen_].text, now());
+    model_.dispatchEnd(now());
 }
 
 void ScenarioRunner::pumpBegin()
 {
-    recorder_.pumpBegin();
+    model_.pumpBegin();
 }
 
 void ScenarioRunner::pumpEnd()
 {
-    recorder_.pumpEnd();
+    model_.pumpEnd();
 }
 
 void ScenarioRunner::recordEnding(bool reachedEnd)
@@ -148,7 +148,12 @@ void ScenarioRunner::recordEnding(bool reachedEnd)
     replay_.reachedEnd = reachedEnd;
     replay_.wallClockAtStop = LocalTime{scenario_.start.milliseconds +
                                         std::chrono::duration_cast<Milliseconds>(stop).count()};
-    recorder_.finish(stop);
+    replay_.stack = model_.stack();
+    replay_.standstill = model_.standstill();
+    replay_.function1Busy = model_.function1Busy();
+    replay_.function2Busy = model_.function2Busy();
+    replay_.pumpCalls = model_.pumpCalls();
+    model_.finish(stop);
     replay_.buffersHeld = LargeBuffer::LiveBuffers();
     replay_.bytesHeld = LargeBuffer::LiveBytes();
     if (Application->Terminated)

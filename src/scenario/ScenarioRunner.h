@@ -15,14 +15,17 @@
 #include "Replay.h"
 #include "Scenario.h"
 #include "ScenarioParser.h"
-#include "StackRecorder.h"
 #include "loop/LoopObserver.h"
+#include "watch/StackModel.h"
 
 class HeadlessBackend;
 
 class ScenarioRunner final : public LoopObserver {
 public:
-    explicit ScenarioRunner(const Scenario& scenario) : scenario_(scenario), recorder_(replay_) {}
+    explicit ScenarioRunner(const Scenario& scenario)
+        : scenario_(scenario), collector_(replay_), model_(collector_)
+    {
+    }
 
     // Throws ScenarioError when an action names a control the window does not have.
     Replay run();
@@ -42,7 +45,8 @@ private:
 
     const Scenario& scenario_;
     Replay replay_;
-    StackRecorder recorder_;
+    ReplayCollector collector_;
+    StackModel model_;
     HeadlessBackend* backend_ = nullptr;
     std::size_t errorBoxesSeen_ = 0;
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "text/SysUtils.h"
+#include "watch/StateColours.h"
 
 namespace {
 
@@ -13,28 +14,6 @@ constexpr double PlotLeft = 64;
 constexpr double PlotRight = Width - 40;
 constexpr double PlotTop = 92;
 constexpr double MaxPlotHeight = 560;
-
-struct Colours {
-    const char* fill;
-    const char* label;
-};
-
-Colours colours(Replay::State state)
-{
-    switch (state) {
-    case Replay::State::Handler:
-        return {"#9aa5b1", "handler"};
-    case Replay::State::Waiting:
-        return {"#f2a516", "waiting in its loop"};
-    case Replay::State::Computing:
-        return {"#2f6fbd", "computing"};
-    case Replay::State::Calling:
-        return {"#7fa7d9", "calling Function1"};
-    case Replay::State::InPumpCall:
-        return {"#b9a3de", "inside a pump call"};
-    }
-    return {"#000000", ""};
-}
 
 std::string escape(const std::string& text)
 {
@@ -154,7 +133,7 @@ private:
         for (const Replay::State state :
              {Replay::State::Handler, Replay::State::Waiting, Replay::State::Computing,
               Replay::State::Calling, Replay::State::InPumpCall}) {
-            const Colours c = colours(state);
+            const StateColour c = ColourOf(state);
             out_ << "<rect x=\"" << number(at) << "\" y=\"" << number(y) << "\" width=\"14\" "
                  << "height=\"12\" fill=\"" << c.fill << "\"/>\n";
             out_ << "<text x=\"" << number(at + 19) << "\" y=\"" << number(y + 11)
@@ -173,7 +152,8 @@ private:
         if (replay_.standstill) {
             at += 17 + 70 + 22;
             out_ << "<rect x=\"" << number(at) << "\" y=\"" << number(y) << "\" width=\"14\" "
-                 << "height=\"12\" fill=\"none\" stroke=\"#d0312d\" stroke-width=\"2\"/>\n";
+                 << "height=\"12\" fill=\"none\" stroke=\"" << StandstillColour
+                 << "\" stroke-width=\"2\"/>\n";
             out_ << "<text x=\"" << number(at + 19) << "\" y=\"" << number(y + 11)
                  << "\" font-size=\"13\" fill=\"#1d2630\">standstill: waiter and holder</text>\n";
         }
@@ -253,7 +233,7 @@ private:
         const double right = std::max(x(bar.end), left + 2);
         out_ << "<rect x=\"" << number(left) << "\" y=\"" << number(top) << "\" width=\""
              << number(right - left) << "\" height=\"" << number(height) << "\" fill=\""
-             << colours(Replay::State::Handler).fill << "\"/>\n";
+             << ColourOf(Replay::State::Handler).fill << "\"/>\n";
         for (const Replay::Segment& segment : bar.segments) {
             if (segment.state == Replay::State::Handler)
                 continue;
@@ -261,13 +241,13 @@ private:
             const double to = std::max(x(segment.end), from + 1);
             out_ << "<rect x=\"" << number(from) << "\" y=\"" << number(top) << "\" width=\""
                  << number(to - from) << "\" height=\"" << number(height) << "\" fill=\""
-                 << colours(segment.state).fill << "\"/>\n";
+                 << ColourOf(segment.state).fill << "\"/>\n";
         }
         if (replay_.standstill && (&bar == &replay_.bars[replay_.standstill->waiting] ||
                                    &bar == &replay_.bars[replay_.standstill->holder]))
             out_ << "<rect class=\"standstill\" x=\"" << number(left) << "\" y=\"" << number(top)
                  << "\" width=\"" << number(right - left) << "\" height=\"" << number(height)
-                 << "\" fill=\"none\" stroke=\"#d0312d\" stroke-width=\"2\"/>\n";
+                 << "\" fill=\"none\" stroke=\"" << StandstillColour << "\" stroke-width=\"2\"/>\n";
         if (bar.failed)
             out_ << "<rect x=\"" << number(right - 3) << "\" y=\"" << number(top)
                  << "\" width=\"3\" height=\"" << number(height) << "\" fill=\"#d0312d\"/>\n";

@@ -13,11 +13,11 @@
 #include <unistd.h>
 
 #include "LogText.h"
+#include "ReplayTrace.h"
 #include "ScenarioFile.h"
 #include "ScenarioParser.h"
 #include "ScenarioRunner.h"
 #include "SvgWriter.h"
-#include "TraceWriter.h"
 #include "text/Exceptions.h"
 
 namespace {

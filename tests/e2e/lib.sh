@@ -20,9 +20,9 @@ EXIT_CODE=""
 MESSAGES=()
 STANDSTILL_SECONDS=""
 WORK_AREA=""
-# Extra environment for the program, NAME=value words, set before app_start.
+# Extra environment for the program, NAME=value words, and its arguments, set
+# before app_start.
 APP_ENV=()
-# Arguments for the program, set before app_start.
 APP_ARGS=()
 
 # Where the controls lie on the client area, at 96 DPI: left top width height.

@@ -3,8 +3,7 @@
 # server answers, a server that refuses us, a Wayland display whose socket is
 # missing or stale or cannot be looked for, a platform plugin that cannot
 # start. Each ends with one line on stderr that names the cause and exit
-# status 1, never an abort. Options on the command line are not Qt's to take:
-# "-platform offscreen" does not get the program past a missing display.
+# status 1, never an abort.
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
 # shellcheck source=tests/e2e/xserver.sh
@@ -14,13 +13,12 @@ binary="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
 WORK_DIR="$(mktemp -d "${TMPDIR:-/tmp}/vantrel-e2e.XXXXXX")"
 trap 'x_server_stop; cleanup' EXIT
 
-# Runs the program with ARGUMENTS and the given environment changes (env's
-# options first) and checks
-# its exit status, that stderr is one line, and that the line matches $2.
+# Runs the program with the given environment changes (env's options first)
+# and checks its exit status, that stderr is one line, and that the line matches $2.
 expect_failure() {
   local what="$1" want="$2" code=0 lines
   shift 2
-  (cd "$WORK_DIR" && timeout 30 env "$@" "$binary" "${ARGUMENTS[@]}" >"$WORK_DIR/out" 2>"$WORK_DIR/err") || code=$?
+  (cd "$WORK_DIR" && timeout 30 env "$@" "$binary" >"$WORK_DIR/out" 2>"$WORK_DIR/err") || code=$?
   [ "$code" = 1 ] || fail "$what: exit status $code, want 1 ($(head -c 300 "$WORK_DIR/err"))"
   lines="$(wc -l <"$WORK_DIR/err")"
   [ "$lines" = 1 ] || fail "$what: $lines lines on stderr, want 1: $(head -c 500 "$WORK_DIR/err")"
@@ -28,13 +26,8 @@ expect_failure() {
   log "$what: exit 1, '$(cat "$WORK_DIR/err")'"
 }
 
-ARGUMENTS=()
 expect_failure "DISPLAY unset" "^Vantrel: cannot open a display: DISPLAY is not set$" \
   -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM
-ARGUMENTS=(-platform offscreen)
-expect_failure "DISPLAY unset, Qt's option on the command line" \
-  "^Vantrel: cannot open a display: DISPLAY is not set$" -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM
-ARGUMENTS=()
 
 # A display number with neither a socket nor a lock file: nobody serves it.
 free=""

@@ -1,0 +1,104 @@
+#include "CommandLine.h"
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr const char* Program = "Vantrel";
+
+struct Option {
+    const char* name;
+    const char* value; // what its argument names; null: it takes none
+    const char* help;
+    // Takes the option into `options`; an exit status ends the program at once.
+    std::optional<int> (*apply)(CommandLine& options, const char* value);
+};
+
+std::optional<int> printUsage(CommandLine&, const char*);
+
+std::optional<int> printVersion(CommandLine&, const char*)
+{
+    std::printf("%s %s\n", Program, VANTREL_VERSION);
+    return 0;
+}
+
+std::optional<int> takeTrace(CommandLine& options, const char* file)
+{
+    options.trace = file;
+    return std::nullopt;
+}
+
+std::optional<int> takeRecord(CommandLine& options, const char* file)
+{
+    options.record = file;
+    return std::nullopt;
+}
+
+std::optional<int> takeStackView(CommandLine& options, const char*)
+{
+    options.stackView = true;
+    return std::nullopt;
+}
+
+const Option Options[] = {
+    {"--record", "FILE", "record the run to FILE as a scenario that vantrel-scenario replays",
+     takeRecord},
+    {"--stack-view", nullptr, "show the call stack live in a second window, \"Call stack\"",
+     takeStackView},
+    {"--trace", "FILE", "write the run to FILE in the Trace Event Format (JSON) as it goes",
+     takeTrace},
+    {"--help", nullptr, "show this help and exit", printUsage},
+    {"--version", nullptr, "show the version and exit", printVersion},
+};
+
+std::optional<int> printUsage(CommandLine&, const char*)
+{
+    std::printf("Usage: %s [OPTION]...\n"
+                "Opens the window \"Vantrel Problem\", which shows event handlers re-entered\n"
+                "through a call that pumps messages.\n"
+                "\n",
+                Program);
+    for (const Option& option : Options) {
+        const std::string left = std::string(option.name) +
+                                 (option.value != nullptr ? std::string(" ") + option.value : "");
+        std::printf("  %-16s%s\n", left.c_str(), option.help);
+    }
+    std::printf("\n"
+                "Exit status: 0 when the program ends through its window, 1 when it cannot\n"
+                "start, 2 for a wrong command line or a file it cannot create. See Vantrel(1).\n");
+    return 0;
+}
+
+int usageError(const std::string& message)
+{
+    std::fprintf(stderr, "%s: %s (try '%s --help')\n", Program, message.c_str(), Program);
+    return 2;
+}
+
+} // namespace
+
+ParsedCommandLine ParseCommandLine(int argc, char** argv)
+{
+    ParsedCommandLine parsed;
+    for (int i = 1; i < argc && !parsed.exitStatus; ++i) {
+        const std::string argument = argv[i];
+        const Option* option = nullptr;
+        for (const Option& candidate : Options) {
+            if (argument == candidate.name)
+                option = &candidate;
+        }
+        if (option == nullptr) {
+            parsed.exitStatus = usageError(
+                (argument.starts_with("-") ? "unknown option " : "unexpected argument ") +
+                argument);
+        } else if (option->value != nullptr && (i + 1 >= argc || argv[i + 1][0] == '\0')) {
+            parsed.exitStatus = usageError("option " + argument + " needs " + option->value);
+        } else {
+            parsed.exitStatus =
+                option->apply(parsed.options, option->value != nullptr ? argv[++i] : nullptr);
+        }
+    }
+    return parsed;
+}

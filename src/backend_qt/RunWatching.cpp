@@ -1,0 +1,65 @@
+#include "RunWatching.h"
+
+#include "QtBackend.h"
+#include "loop/MessageLoop.h"
+#include "watch/TraceWriter.h"
+
+namespace {
+
+// The window redraws at most about 30 times a second; a trace alone is written out four
+// times a second, often enough to follow the run, seldom enough to cost nothing.
+constexpr int ViewMilliseconds = 33;
+constexpr int TraceMilliseconds = 250;
+// How far back the window looks.
+constexpr SteadyTime ViewSpan = std::chrono::seconds(10);
+
+} // namespace
+
+RunWatching::RunWatching(QtBackend& backend, Watchers watchers)
+    : backend_(backend), trace_(watchers.trace), watcher_(backend.clock(), pending_)
+{
+    if (trace_ != nullptr)
+        sinks_.add(*trace_);
+    if (watchers.stackView) {
+        recent_.emplace(ViewSpan);
+        sinks_.add(*recent_);
+        view_ = std::make_unique<StackViewWindow>();
+    }
+    if (trace_ != nullptr || view_) {
+        observers_.add(watcher_);
+        backend_.onErrorBox = [this](const AnsiString& caption, const AnsiString& text) {
+            watcher_.errorBoxShown(caption, text);
+        };
+        QObject::connect(&drainTimer_, &QTimer::timeout, [this] { drain(); });
+        drainTimer_.start(view_ ? ViewMilliseconds : TraceMilliseconds);
+    }
+    if (watchers.recording != nullptr)
+        recording_.emplace(*watchers.recording, observers_);
+    MessageLoop::current().observe(&observers_);
+    if (watchers.endingSignals != nullptr) {
+        watchers.endingSignals->onSignal([this](int) { finish(); });
+        signalWatch_.emplace(*watchers.endingSignals);
+    }
+}
+
+RunWatching::~RunWatching()
+{
+    backend_.onErrorBox = nullptr;
+    MessageLoop::current().observe(nullptr);
+}
+
+void RunWatching::drain()
+{
+    pending_.drainInto(sinks_);
+    if (view_)
+        view_->display(recent_->snapshot(watcher_.model(), watcher_.now()));
+}
+
+void RunWatching::finish()
+{
+    drainTimer_.stop();
+    watcher_.finish();
+    pending_.drainInto(sinks_);
+    if (trace_ != nullptr)
+        trace_->close();
+}

@@ -1,0 +1,64 @@
+// What the command line asks to watch of the real run, set up around the program's loop, which
+// they all follow through one fan-out: the recording (RunRecording.h), and the stack model,
+// which follows the loop and the log (watch/RunWatcher.h) and whose bars wait in a queue until
+// a timer of this object's own, outside the program's timers and handlers, passes them on to
+// the trace writer and the call-stack window, which then draws a snapshot. An ending signal
+// ends the run in order: the recording is written, the watching finishes and the trace is
+// closed before the process ends by the signal.
+//
+// Made after the application object and gone before it; finish() ends the watching when the
+// program has ended. With nothing to watch, none is made and the run is as without it.
+#pragma once
+
+#include <QTimer>
+#include <memory>
+#include <optional>
+
+#include "RunRecording.h"
+#include "StackViewWindow.h"
+#include "TerminationSignals.h"
+#include "loop/LoopObservers.h"
+#include "watch/RecentStack.h"
+#include "watch/RunWatcher.h"
+#include "watch/StackEventQueue.h"
+#include "watch/StackSinks.h"
+
+class QtBackend;
+class TraceWriter;
+
+class RunWatching {
+public:
+    struct Watchers {
+        TraceWriter* trace = nullptr;                // where the run goes in the Trace Event Format
+        bool stackView = false;                      // the "Call stack" window
+        RunRecording* recording = nullptr;           // the run recorded as a scenario
+        TerminationSignals* endingSignals = nullptr; // taken over when a file is to be finished
+
+        bool any() const { return trace != nullptr || stackView || recording != nullptr; }
+    };
+
+    // What `watchers` points to must outlive this.
+    RunWatching(QtBackend& backend, Watchers watchers);
+    RunWatching(const RunWatching&) = delete;
+    RunWatching& operator=(const RunWatching&) = delete;
+    ~RunWatching();
+
+    // Hands the bars still on the stack and all that waits on to the trace, and closes it.
+    void finish();
+
+private:
+    void drain();
+
+    QtBackend& backend_;
+    TraceWriter* trace_;
+    StackEventQueue pending_;
+    RunWatcher watcher_;
+    LoopObservers observers_;
+    StackSinks sinks_;
+    std::optional<RecentStack> recent_;
+    std::unique_ptr<StackViewWindow> view_;
+    QTimer drainTimer_;
+    std::optional<RunRecording::Session> recording_;
+    // Last, so that no ending signal is taken once the rest is going.
+    std::optional<TerminationSignals::Watch> signalWatch_;
+};

@@ -1,0 +1,14 @@
+#include "ReplayTrace.h"
+
+#include "watch/TraceWriter.h"
+
+void WriteTrace(std::ostream& out, const Replay& replay)
+{
+    TraceWriter trace(out);
+    trace.bars(replay.bars);
+    for (const Replay::Line& line : replay.lines)
+        trace.line(line);
+    for (const Replay::ErrorBox& box : replay.errorBoxes)
+        trace.errorBox(box);
+    trace.close();
+}

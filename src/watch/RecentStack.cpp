@@ -1,0 +1,25 @@
+#include "RecentStack.h"
+
+#include <algorithm>
+
+void RecentStack::barEnded(const StackBar& bar)
+{
+    ended_.push_back(bar);
+}
+
+StackSnapshot RecentStack::snapshot(const StackModel& model, SteadyTime now)
+{
+    const SteadyTime from = now - span_;
+    while (!ended_.empty() && ended_.front().end < from)
+        ended_.pop_front();
+    StackSnapshot shot{now, span_, {ended_.begin(), ended_.end()}, model.standstill(), 0};
+    for (StackBar bar : model.openBars()) {
+        bar.end = now;
+        if (!bar.segments.empty())
+            bar.segments.back().end = now;
+        shot.bars.push_back(std::move(bar));
+    }
+    for (const StackBar& bar : shot.bars)
+        shot.depth = std::max(shot.depth, bar.depth);
+    return shot;
+}

@@ -1,0 +1,18 @@
+#include "StackBar.h"
+
+const char* StateName(RunState state)
+{
+    switch (state) {
+    case RunState::Handler:
+        return "running";
+    case RunState::Waiting:
+        return "waiting in its loop";
+    case RunState::Computing:
+        return "computing";
+    case RunState::Calling:
+        return "calling Function1";
+    case RunState::InPumpCall:
+        return "inside a pump call";
+    }
+    return "";
+}

@@ -1,0 +1,49 @@
+// One bar of the call stack over time: a handler's dispatch or a run of a work routine, from
+// its beginning to its end, with the states it went through. Bars are numbered in the order
+// they began; a standstill names two of them by their numbers.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "loop/Clock.h"
+
+enum class RunState {
+    Handler,    // a handler's own code
+    Waiting,    // a routine in its wait loop, with nothing dispatched on top of it
+    Computing,  // a routine past its wait loop, on top of the stack
+    Calling,    // Function2 past its wait loop, in one of its calls of Function1
+    InPumpCall, // a routine suspended in a message pump call under the handlers it dispatched
+};
+
+// How a state reads in the text summary and the trace.
+const char* StateName(RunState state);
+
+struct StateSegment {
+    SteadyTime begin;
+    SteadyTime end; // SteadyTime::max() while the bar is in this state
+    RunState state;
+};
+
+struct StackBar {
+    std::size_t number = 0; // in the order bars began, from 0
+    std::string name;       // "Timer1Timer", "Button1Click", "Function1"
+    std::string sender;     // a routine's run: the timer that started it
+    bool routine = false;
+    int depth = 0; // 1: dispatched by the main loop
+    SteadyTime begin{};
+    SteadyTime end{};
+    std::optional<SteadyTime> started; // a routine's run: when it took its busy flag
+    bool open = false;                 // still on the stack when the watching stopped
+    bool failed = false;               // left by an exception
+    std::vector<StateSegment> segments;
+};
+
+// A run waiting for the busy flag that a run suspended below it holds: it can never go on
+// by itself. The lowest such pair on the stack.
+struct Standstill {
+    std::size_t waiting; // bar numbers
+    std::size_t holder;
+};

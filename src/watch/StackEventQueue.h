@@ -1,0 +1,23 @@
+// Holds what the stack model hands out until the loop is past the handler that caused it:
+// the model records into the queue, and the program's own pace (a timer of the window's, or
+// the end of the run) hands the queue on, in order, to the sinks that write or draw. It holds
+// only what came since it was last drained.
+#pragma once
+
+#include <variant>
+#include <vector>
+
+#include "StackSink.h"
+
+class StackEventQueue final : public StackSink {
+public:
+    void barEnded(const StackBar& bar) override { events_.emplace_back(bar); }
+    void lineAdded(const LogLine& line) override { events_.emplace_back(line); }
+    void errorBoxShown(const ErrorBoxShown& box) override { events_.emplace_back(box); }
+
+    // Hands everything held to `sink`, oldest first, and forgets it.
+    void drainInto(StackSink& sink);
+
+private:
+    std::vector<std::variant<StackBar, LogLine, ErrorBoxShown>> events_;
+};

@@ -1,0 +1,179 @@
+// Watching a whole run as the real program does (watch/RunWatcher.h): the stack model fed by
+// the loop and by the log's line hook, its bars queued and handed on at the loop's own pace,
+// on the headless backend and the virtual clock.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+
+#include "HeadlessBackend.h"
+#include "VantrelUnit.h"
+#include "VirtualRun.h"
+#include "app/TApplication.h"
+#include "watch/RecentStack.h"
+#include "watch/RunWatcher.h"
+#include "watch/StackEventQueue.h"
+#include "watch/StackSinks.h"
+#include "watch/TraceWriter.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Received final : StackSink {
+    std::vector<StackBar> bars;
+    std::vector<LogLine> lines;
+    void barEnded(const StackBar& bar) override { bars.push_back(bar); }
+    void lineAdded(const LogLine& line) override { lines.push_back(line); }
+    void errorBoxShown(const ErrorBoxShown&) override {}
+};
+
+class WatchedRun : public ::testing::Test {
+protected:
+    HeadlessBackend backend;
+    TApplication application{backend};
+    StackEventQueue queue;
+    RunWatcher watcher{backend.virtualClock(), queue};
+    VirtualRun run{backend, &watcher};
+    Received received;
+
+    WatchedRun()
+    {
+        Application->CreateForm(Form1);
+        run.computation = 128ms;
+        run.waitPass = 20ms;
+    }
+
+    // Hands the queue on once a second from `from` to `until`, as the window's timer does,
+    // and checks each time that what the model holds is only what is on the stack.
+    void drainEverySecond(Milliseconds from, Milliseconds until, std::size_t mostOnStack)
+    {
+        for (Milliseconds at = from; at <= until; at += 1000ms) {
+            backend.at(at, [this, mostOnStack] {
+                queue.drainInto(received);
+                EXPECT_LE(watcher.model().stack().size(), mostOnStack);
+                for (const StackBar& bar : received.bars)
+                    EXPECT_FALSE(bar.open) << bar.name << " handed out while on the stack";
+            });
+        }
+    }
+
+    std::vector<std::string> logItems() const
+    {
+        std::vector<std::string> items;
+        for (int i = 0; i < Form1->ListBox1->Items->Count(); ++i)
+            items.emplace_back((*Form1->ListBox1->Items)[i]);
+        return items;
+    }
+};
+
+TEST_F(WatchedRun, TicksHandOutEveryBarAsItEndsAndTheModelKeepsOnlyTheStack)
+{
+    backend.click(0ms, Form1->Button1);
+    drainEverySecond(500ms, 12s, 4);
+    backend.at(12s + 500ms, [] { Application->Terminate(); });
+
+    Application->Run();
+    watcher.finish();
+    queue.drainInto(received);
+
+    // Every bar once, all ended, numbered in the order they began.
+    std::set<std::size_t> numbers;
+    std::map<std::string, int> handlers;
+    for (const StackBar& bar : received.bars) {
+        EXPECT_TRUE(numbers.insert(bar.number).second) << "bar " << bar.number << " twice";
+        EXPECT_LE(bar.begin, bar.end);
+        ++handlers[bar.name];
+    }
+    ASSERT_FALSE(numbers.empty());
+    EXPECT_EQ(*numbers.rbegin() + 1, numbers.size());
+    EXPECT_EQ(handlers["Timer1Timer"], 12);
+    EXPECT_EQ(handlers["Timer2Timer"], 4);
+    // The chained hook left the list box its own: the window holds every line the model saw.
+    std::vector<std::string> seen;
+    for (const LogLine& line : received.lines)
+        seen.push_back(line.item);
+    EXPECT_EQ(seen, logItems());
+}
+
+TEST_F(WatchedRun, AStandstillEndsWithItsRunsOpenAndTheStreamedTraceIsOneDocument)
+{
+    backend.toggle(0ms, Form1->CheckBox1, true);
+    backend.click(0ms, Form1->Button1);
+    std::ostringstream out;
+    TraceWriter trace(out);
+    std::optional<Standstill> standstill;
+    std::vector<std::size_t> stack;
+    int linesWatched = 0;
+    // The watching ends in the standstill, as on SIGTERM; the program then goes on unwatched.
+    backend.at(10s, [&] {
+        standstill = watcher.model().standstill();
+        stack = watcher.model().stack();
+        watcher.finish();
+        queue.drainInto(trace);
+        trace.close();
+        linesWatched = Form1->ListBox1->Items->Count();
+    });
+    backend.toggle(11s, Form1->CheckBox1, false);
+    backend.click(11s, Form1->Button1);
+    backend.at(12s, [] { Application->Terminate(); });
+    Application->Run();
+
+    ASSERT_TRUE(standstill.has_value());
+    ASSERT_GE(stack.size(), 5u);
+    const nlohmann::json document = nlohmann::json::parse(out.str());
+    int open = 0, lines = 0;
+    for (const nlohmann::json& event : document["traceEvents"]) {
+        open += event.contains("args") && event["args"].contains("on the stack at the end");
+        lines += event.value("cat", "") == "log";
+    }
+    EXPECT_EQ(open, static_cast<int>(stack.size()));
+    EXPECT_EQ(lines, linesWatched);
+}
+
+TEST_F(WatchedRun, TheLivePictureHoldsTheLastSecondsAndTheWholeStackWithItsStandstill)
+{
+    backend.toggle(0ms, Form1->CheckBox1, true);
+    backend.click(0ms, Form1->Button1);
+    RecentStack recent(2s);
+    StackSinks sinks;
+    sinks.add(recent);
+    sinks.add(received);
+    std::vector<StackSnapshot> shots;
+    for (Milliseconds at = 500ms; at <= 10s; at += 500ms) {
+        backend.at(at, [&, at] {
+            queue.drainInto(sinks);
+            shots.push_back(recent.snapshot(watcher.model(), watcher.now()));
+            EXPECT_EQ(shots.back().now, at) << "the watching began at 0";
+        });
+    }
+    backend.at(10500ms, [] { Application->Terminate(); });
+    backend.toggle(10s + 100ms, Form1->CheckBox1, false);
+    backend.click(10s + 100ms, Form1->Button1);
+    Application->Run();
+
+    ASSERT_EQ(shots.size(), 20u);
+    const StackSnapshot& last = shots.back();
+    // Ended bars within the last two seconds only; then the stack, each bar ending now.
+    std::size_t ended = 0;
+    for (const StackBar& bar : last.bars) {
+        EXPECT_GE(bar.end, last.now - 2s) << bar.name;
+        ended += bar.end < last.now;
+    }
+    ASSERT_GE(last.bars.size() - ended, 5u);
+    EXPECT_EQ(last.depth, static_cast<int>(last.bars.size() - ended));
+    ASSERT_TRUE(last.standstill.has_value());
+    std::set<std::size_t> shown;
+    for (const StackBar& bar : last.bars)
+        shown.insert(bar.number);
+    EXPECT_TRUE(shown.contains(last.standstill->waiting));
+    EXPECT_TRUE(shown.contains(last.standstill->holder));
+    // Bars that ended early in the run are in the sink, no longer in the picture.
+    ASSERT_FALSE(received.bars.empty());
+    EXPECT_LT(received.bars.front().end, last.now - 2s);
+    EXPECT_FALSE(shown.contains(received.bars.front().number));
+}
+
+} // namespace
