@@ -140,8 +140,9 @@ BENCHMARKS = [
 ]
 # (lines, rounds, timed adds per case for the peers): the peers' pump call grows with the
 # log, so they time fewer adds at the larger sizes; ours times the default few hundred.
-for lines, rounds, peer_adds in ((10_000, 5, 300), (100_000, 5, 100), (1_000_000, 3, 50),
-                                 (10_000_000, 1, 10)):
+APPEND_RUNS = ((10_000, 5, 300), (100_000, 5, 100), (1_000_000, 3, 50), (10_000_000, 1, 10))
+APPEND_SIZES = [lines for lines, _, _ in APPEND_RUNS]
+for lines, rounds, peer_adds in APPEND_RUNS:
     BENCHMARKS.append(Benchmark(
         f"Appending {lines:,} log lines with the window shown",
         f"{lines:,} lines added to the program's event log in its shown window, then one "
@@ -289,28 +290,57 @@ def section(benchmark, results):
     return lines + [""], summary
 
 
+def median_of(results, side, figure):
+    """The median of a figure over the rounds of one side that measure it."""
+    return statistics.median(x[figure] for x in results[side] if figure in x)
+
+
+def verdict(met):
+    return "met" if met else "missed"
+
+
 def targets(results_by_title):
-    """The targets the benchmarks keep: SaveLog against one write(), the timer, and the
-    call-stack window's cost."""
+    """The targets the benchmarks keep: SaveLog against one write(), the timer, the log's
+    add at every length, the window's start-up and idle CPU against the same controls, and
+    the call-stack window's cost."""
     lines = ["## Targets", ""]
     save = results_by_title["SaveLog of 1,000,000 lines"]
-    r = ratio(statistics.median(x["ms_per_save"] for x in save["ours"]),
-              statistics.median(x["ms_per_save"] for x in save["one write()"]))
+    r = ratio(median_of(save, "ours", "ms_per_save"), median_of(save, "one write()", "ms_per_save"))
     lines.append(f"- SaveLog of 1,000,000 lines, at most 1.2 times one `write()`: "
-                 f"{r:.2f} ({'met' if r <= 1.2 else 'missed'}).")
+                 f"{r:.2f} ({verdict(r <= 1.2)}).")
     timer = results_by_title["Timer accuracy over 60 s"]["ours"][0]
     met = abs(timer["ticks"] - 600) <= 1 and abs(timer["ms_drift"]) <= 5
     lines.append(f"- 100 ms timer over 60 s, 600 +/- 1 ticks and at most 5 ms of drift: "
-                 f"{timer['ticks']:.0f} ticks, {timer['ms_drift']:.2f} ms "
-                 f"({'met' if met else 'missed'}).")
+                 f"{timer['ticks']:.0f} ticks, {timer['ms_drift']:.2f} ms ({verdict(met)}).")
+    appends = {size: results_by_title[f"Appending {size:,} log lines with the window shown"]
+               for size in APPEND_SIZES}
+    for figure, what, most in (("ns_pump_after_add", "below the visible rows", 50),
+                               ("ns_pump_after_add_at_end", "at the end in view", 200)):
+        micros = {n: median_of(results, "ours", figure) / 1000 for n, results in appends.items()}
+        worst = max(micros.values())
+        lines.append(f"- one pump call after adding a line {what}, at most {most} us at every "
+                     f"length: at most {worst:.1f} us ({verdict(worst <= most)}).")
+        flat = micros[APPEND_SIZES[-1]] / micros[APPEND_SIZES[0]]
+        lines.append(f"- the same at {APPEND_SIZES[-1]:,} lines, at most 1.5 times the figure at "
+                     f"{APPEND_SIZES[0]:,}: {flat:.2f} ({verdict(flat <= 1.5)}).")
+    per_line = median_of(appends[1_000_000], "ours", "bytes_per_line")
+    lines.append(f"- memory per line at 1,000,000 lines, at most 60 bytes: {per_line:.1f} "
+                 f"({verdict(per_line <= 60)}).")
+    window = results_by_title["The window: start-up, idle CPU and memory"]
+    for figure, what in (("ms_to_map", "start to mapped window"),
+                         ("ms_to_full_paint", "start to first full paint"),
+                         ("cpu_percent", "CPU at idle over 30 s")):
+        r = ratio(median_of(window, "ours", figure), median_of(window, "same controls", figure))
+        lines.append(f"- {what}, at most 1.0 times the same controls in plain Qt: {r:.3f} "
+                     f"({verdict(r <= 1.0)}).")
     view = results_by_title["The call-stack window's cost"]
-    shares = {figure: ratio(statistics.median(x[figure] for x in view["ours"]),
-                            statistics.median(x[figure] for x in view["without the view"]))
+    shares = {figure: ratio(median_of(view, "ours", figure),
+                            median_of(view, "without the view", figure))
               for figure in ("ms_function1", "heartbeat_per_s")}
     met = shares["ms_function1"] <= 1.03 and shares["heartbeat_per_s"] >= 0.97
     lines.append(f"- the call-stack window, Function1 and the heartbeat within 3% of the run "
                  f"without it: {shares['ms_function1']:.3f} and {shares['heartbeat_per_s']:.3f} "
-                 f"({'met' if met else 'missed'}).")
+                 f"({verdict(met)}).")
     return lines + [""]
 
 
