@@ -18,6 +18,9 @@ X_WM_PID=""
 
 x_display_start() {
   local size="$1" scratch="$2"
+  # Emptied here, not by the redirection below: that runs in the background, and a number
+  # left by an earlier server in the same scratch would be read as this one's.
+  : >"$scratch/display"
   Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.err" &
   X_SERVER_PID=$!
   for _ in $(seq 100); do
@@ -66,7 +69,15 @@ x_server_start() {
 # The X server goes first: a window manager ends with its display, and one started
 # under dbus-run-session ends its bus only when it ends itself.
 x_server_stop() {
-  if [ -n "$X_SERVER_PID" ]; then kill "$X_SERVER_PID" 2>/dev/null || true; fi
+  if [ -n "$X_SERVER_PID" ]; then
+    kill "$X_SERVER_PID" 2>/dev/null || true
+    # Gone before the next one starts: a server that ends removes its display's socket,
+    # which may by then be the next server's, given the same number.
+    for _ in $(seq 50); do
+      kill -0 "$X_SERVER_PID" 2>/dev/null || break
+      sleep 0.1
+    done
+  fi
   if [ -n "$X_WM_PID" ]; then
     for _ in $(seq 50); do
       kill -0 "$X_WM_PID" 2>/dev/null || break
