@@ -12,7 +12,21 @@
 
 namespace {
 
-using QtListBox = QtFixture;
+class QtListBox : public QtFixture {
+protected:
+    // A list box filling a form, with `lines` lines added and shown by one pump call.
+    LineListView* showLines(int lines)
+    {
+        TForm* form = newForm(300, 200);
+        listBox = place<TListBox>(form, 0, 0, 300, 200);
+        for (int i = 0; i < lines; ++i)
+            listBox->Items->Add("line " + std::to_string(i));
+        application.ProcessMessages();
+        return static_cast<LineListView*>(widgetOf(listBox));
+    }
+
+    TListBox* listBox = nullptr;
+};
 
 void press(QWidget* widget, Qt::Key key)
 {
@@ -22,12 +36,7 @@ void press(QWidget* widget, Qt::Key key)
 
 TEST_F(QtListBox, AddedLinesBecomeRowsWithoutScrollingOrMovingTheSelection)
 {
-    TForm* form = newForm(300, 200);
-    auto* listBox = place<TListBox>(form, 0, 0, 300, 200);
-    auto* view = static_cast<LineListView*>(widgetOf(listBox));
-    for (int i = 0; i < 100; ++i)
-        listBox->Items->Add("line " + std::to_string(i));
-    application.ProcessMessages();
+    LineListView* view = showLines(100);
     view->selectRow(3);
     view->verticalScrollBar()->setValue(0);
 
@@ -48,12 +57,7 @@ TEST_F(QtListBox, AddedLinesBecomeRowsWithoutScrollingOrMovingTheSelection)
 
 TEST_F(QtListBox, ScrolledToTheEndTheViewStaysWhereItIsAsLinesArrive)
 {
-    TForm* form = newForm(300, 200);
-    auto* listBox = place<TListBox>(form, 0, 0, 300, 200);
-    auto* view = static_cast<LineListView*>(widgetOf(listBox));
-    for (int i = 0; i < 100; ++i)
-        listBox->Items->Add("line " + std::to_string(i));
-    application.ProcessMessages();
+    LineListView* view = showLines(100);
     QScrollBar& bar = *view->verticalScrollBar();
     bar.setValue(bar.maximum());
     const int end = bar.value();
@@ -67,12 +71,7 @@ TEST_F(QtListBox, ScrolledToTheEndTheViewStaysWhereItIsAsLinesArrive)
 
 TEST_F(QtListBox, KeysMoveTheSelectionByRowsAndPagesAndKeepItInView)
 {
-    TForm* form = newForm(300, 200);
-    auto* listBox = place<TListBox>(form, 0, 0, 300, 200);
-    auto* view = static_cast<LineListView*>(widgetOf(listBox));
-    for (int i = 0; i < 500; ++i)
-        listBox->Items->Add("line " + std::to_string(i));
-    application.ProcessMessages();
+    LineListView* view = showLines(500);
     const int page = view->viewport()->height() / listBox->ItemHeight;
 
     struct Case {
