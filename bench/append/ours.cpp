@@ -10,12 +10,14 @@
 #include "QtBackend.h"
 #include "QtPeer.h"
 #include "VantrelUnit.h"
+#include "XImageTransport.h"
 #include "app/TApplication.h"
 #include "common/AppendRun.h"
 
 int main(int argc, char** argv)
 {
     const long lines = bench::sizeArgument(argc, argv, 1, 100'000);
+    sendImagesThroughConnection(); // as the program does
     QApplication qt(argc, argv);
     QtBackend backend;
     TApplication application(backend);

@@ -14,6 +14,7 @@
 #include "QtBackend.h"
 #include "RunWatching.h"
 #include "VantrelUnit.h"
+#include "XImageTransport.h"
 #include "app/TApplication.h"
 #include "common/Figures.h"
 #include "components/TTimer.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv)
     const long seconds = bench::sizeArgument(argc, argv, 1, 15);
     const bool view = argc > 2 && std::strcmp(argv[2], "view") == 0;
     int qtArgumentCount = 1;
+    sendImagesThroughConnection(); // as the program does
     QApplication qt(qtArgumentCount, argv);
     QtBackend backend;
     TApplication application(backend);

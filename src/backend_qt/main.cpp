@@ -20,6 +20,7 @@
 #include "RunWatching.h"
 #include "VantrelIcon.h"
 #include "WindowSystemStart.h"
+#include "XImageTransport.h"
 #include "app/TApplication.h"
 #include "app/WinMain.h"
 #include "loop/GuiThread.h"
@@ -35,6 +36,7 @@ constexpr const char* ApplicationName = "Vantrel Problem";
 
 int runQtAndWinMain(int argc, char** argv, RunWatching::Watchers watchers)
 {
+    sendImagesThroughConnection();
     PlatformStartGuard startGuard;
     QApplication qt(argc, argv);
     startGuard.end();
