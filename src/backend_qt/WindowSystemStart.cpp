@@ -7,7 +7,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -24,20 +27,6 @@ struct HeldMessage {
 
 std::mutex heldMutex;
 std::vector<HeldMessage> held;
-
-void holdOrFail(QtMsgType type, const QMessageLogContext& context, const QString& text)
-{
-    const std::lock_guard lock(heldMutex);
-    if (type == QtFatalMsg) {
-        // Qt's fatal text is generic; the warning before it names what failed.
-        const QString& cause = held.empty() ? text : held.back().text;
-        const QString firstLine = cause.section(QLatin1Char('\n'), 0, 0).trimmed();
-        std::fprintf(stderr, "Vantrel: the window system failed to start: %s\n",
-                     firstLine.toLocal8Bit().constData());
-        std::_Exit(1);
-    }
-    held.push_back({type, context.category, text});
-}
 
 // The text that `connect` writes to stderr, joined into one line. libxcb writes the server's
 // reason for refusing a connection there, and it belongs in our one line.
@@ -120,8 +109,9 @@ std::optional<std::string> waylandProblem()
            std::strerror(error) + ")";
 }
 
-} // namespace
-
+// What keeps Qt from opening the display, or nothing when the probe finds no cause. Nothing
+// is probed for another platform, nor when both displays are named: Qt then falls back from
+// Wayland to X11, and says itself what fails.
 std::optional<std::string> displayProblem()
 {
     const std::string platform = environment("QT_QPA_PLATFORM");
@@ -150,7 +140,72 @@ std::optional<std::string> displayProblem()
     return "cannot open a display: the X server at " + at + " refused the connection: " + reason;
 }
 
-PlatformStartGuard::PlatformStartGuard() : previous_(qInstallMessageHandler(holdOrFail)) {}
+// Where stderr went before the start, while what is written to it is held in heldOutput.
+int realStderr = -1;
+int heldOutput = -1;
+
+void holdStderr()
+{
+    heldOutput = ::memfd_create("vantrel-start-output", MFD_CLOEXEC);
+    if (heldOutput < 0)
+        return; // written as it comes, then
+    std::fflush(stderr);
+    realStderr = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (realStderr < 0) {
+        ::close(heldOutput);
+        heldOutput = -1;
+        return;
+    }
+    ::dup2(heldOutput, STDERR_FILENO);
+}
+
+// Gives stderr back, with what was written to it meanwhile when `passOn`.
+void releaseStderr(bool passOn)
+{
+    if (heldOutput < 0)
+        return;
+    std::fflush(stderr);
+    ::dup2(realStderr, STDERR_FILENO);
+    ::close(realStderr);
+    char buffer[4096];
+    ssize_t count = 0;
+    // The descriptor's offset is where the writes ended; it is read again from the start.
+    for (off_t at = 0; passOn && (count = ::pread(heldOutput, buffer, sizeof buffer, at)) > 0;
+         at += count) {
+        if (::write(STDERR_FILENO, buffer, static_cast<std::size_t>(count)) != count)
+            break;
+    }
+    ::close(heldOutput);
+    heldOutput = realStderr = -1;
+}
+
+void holdOrFail(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    const std::lock_guard lock(heldMutex);
+    if (type == QtFatalMsg) {
+        // One line says it all: what libraries wrote while failing is dropped, and the
+        // server's reason, if it gave one, is in the probe's line.
+        releaseStderr(false);
+        if (const std::optional<std::string> problem = displayProblem()) {
+            std::fprintf(stderr, "Vantrel: %s\n", problem->c_str());
+            std::_Exit(1);
+        }
+        // Qt's fatal text is generic; the warning before it names what failed.
+        const QString& cause = held.empty() ? text : held.back().text;
+        const QString firstLine = cause.section(QLatin1Char('\n'), 0, 0).trimmed();
+        std::fprintf(stderr, "Vantrel: the window system failed to start: %s\n",
+                     firstLine.toLocal8Bit().constData());
+        std::_Exit(1);
+    }
+    held.push_back({type, context.category, text});
+}
+
+} // namespace
+
+PlatformStartGuard::PlatformStartGuard() : previous_(qInstallMessageHandler(holdOrFail))
+{
+    holdStderr();
+}
 
 PlatformStartGuard::~PlatformStartGuard()
 {
@@ -162,6 +217,7 @@ void PlatformStartGuard::end()
     if (ended_)
         return;
     ended_ = true;
+    releaseStderr(true);
     qInstallMessageHandler(previous_);
     std::vector<HeldMessage> messages;
     {

@@ -100,10 +100,6 @@ int main(int argc, char** argv)
     const RunWatching::Watchers watchers{trace ? &*trace : nullptr, options.stackView,
                                          recording ? &*recording : nullptr,
                                          endingSignals ? &*endingSignals : nullptr};
-    if (const std::optional<std::string> problem = displayProblem()) {
-        std::fprintf(stderr, "Vantrel: %s\n", problem->c_str());
-        return 1;
-    }
     static char fallbackName[] = "Vantrel";
     char* qtArguments[] = {argv[0] != nullptr ? argv[0] : fallbackName, nullptr};
     int qtArgumentCount = 1;
