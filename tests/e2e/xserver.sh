@@ -21,7 +21,10 @@ x_display_start() {
   # Emptied here, not by the redirection below: that runs in the background, and a number
   # left by an earlier server in the same scratch would be read as this one's.
   : >"$scratch/display"
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.err" &
+  # -noreset: an X server resets when its last client leaves, and refuses connections while it
+  # does; the first `wmctrl -m` below can leave before the window manager has connected.
+  Xvfb -displayfd 3 -noreset -screen 0 "${size}x24" -nolisten tcp 3>"$scratch/display" \
+    2>"$scratch/xvfb.err" &
   X_SERVER_PID=$!
   for _ in $(seq 100); do
     [ -s "$scratch/display" ] && break
