@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -27,6 +28,7 @@ struct HeldMessage {
 
 std::mutex heldMutex;
 std::vector<HeldMessage> held;
+std::function<void()> failureAction;
 
 // The text that `connect` writes to stderr, joined into one line. libxcb writes the server's
 // reason for refusing a connection there, and it belongs in our one line.
@@ -186,6 +188,8 @@ void holdOrFail(QtMsgType type, const QMessageLogContext& context, const QString
         // One line says it all: what libraries wrote while failing is dropped, and the
         // server's reason, if it gave one, is in the probe's line.
         releaseStderr(false);
+        if (failureAction)
+            failureAction();
         if (const std::optional<std::string> problem = displayProblem()) {
             std::fprintf(stderr, "Vantrel: %s\n", problem->c_str());
             std::_Exit(1);
@@ -202,8 +206,10 @@ void holdOrFail(QtMsgType type, const QMessageLogContext& context, const QString
 
 } // namespace
 
-PlatformStartGuard::PlatformStartGuard() : previous_(qInstallMessageHandler(holdOrFail))
+PlatformStartGuard::PlatformStartGuard(std::function<void()> onFailure)
+    : previous_(qInstallMessageHandler(holdOrFail))
 {
+    failureAction = std::move(onFailure);
     holdStderr();
 }
 
@@ -217,6 +223,7 @@ void PlatformStartGuard::end()
     if (ended_)
         return;
     ended_ = true;
+    failureAction = nullptr;
     releaseStderr(true);
     qInstallMessageHandler(previous_);
     std::vector<HeldMessage> messages;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QtGlobal>
+#include <functional>
 
 // Held while QApplication is constructed. Qt's messages of that time, and what libraries write
 // to stderr then, are held back and passed on when end() is called. A fatal message ends the
@@ -14,10 +15,11 @@
 // (on X11, where QT_QPA_PLATFORM is unset or xcb: DISPLAY unset, no server, or the server's
 // reason for refusing us; on Wayland, where QT_QPA_PLATFORM is wayland, or unset with
 // WAYLAND_DISPLAY set and DISPLAY not: no compositor listening on the socket WAYLAND_DISPLAY
-// names, or no XDG_RUNTIME_DIR to find it in), or else the warning Qt gave before it.
+// names, or no XDG_RUNTIME_DIR to find it in), or else the warning Qt gave before it. Before
+// it ends, `onFailure` runs, for what must be left whole.
 class PlatformStartGuard {
 public:
-    PlatformStartGuard();
+    explicit PlatformStartGuard(std::function<void()> onFailure = {});
     ~PlatformStartGuard();
     PlatformStartGuard(const PlatformStartGuard&) = delete;
     PlatformStartGuard& operator=(const PlatformStartGuard&) = delete;

@@ -37,7 +37,11 @@ constexpr const char* ApplicationName = "Vantrel Problem";
 int runQtAndWinMain(int argc, char** argv, RunWatching::Watchers watchers)
 {
     sendImagesThroughConnection();
-    PlatformStartGuard startGuard;
+    // A trace begun is ended even when the window system cannot be used.
+    PlatformStartGuard startGuard([trace = watchers.trace] {
+        if (trace != nullptr)
+            trace->close();
+    });
     QApplication qt(argc, argv);
     startGuard.end();
     QApplication::setApplicationName(ApplicationId);

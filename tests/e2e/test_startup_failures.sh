@@ -3,7 +3,7 @@
 # server answers, a server that refuses us, a Wayland display whose socket is
 # missing or stale or cannot be looked for, a platform plugin that cannot
 # start. Each ends with one line on stderr that names the cause and exit
-# status 1, never an abort.
+# status 1, never an abort, and a trace begun is left whole.
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
 # shellcheck source=tests/e2e/xserver.sh
@@ -28,6 +28,15 @@ expect_failure() {
 
 expect_failure "DISPLAY unset" "^Vantrel: cannot open a display: DISPLAY is not set$" \
   -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM
+
+# A trace begun before the window system failed to start is left a whole document.
+code=0
+(cd "$WORK_DIR" && timeout 30 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$binary" \
+  --trace start.json >/dev/null 2>err) || code=$?
+[ "$code" = 1 ] || fail "--trace without a display: exit status $code, want 1"
+/usr/bin/python3 -c 'import json, sys; json.load(open(sys.argv[1]))' "$WORK_DIR/start.json" ||
+  fail "--trace without a display: not a whole JSON document: $(head -c 200 "$WORK_DIR/start.json")"
+log "--trace without a display: exit 1, the trace a whole document of $(wc -c <"$WORK_DIR/start.json") bytes"
 
 # A display number with neither a socket nor a lock file: nobody serves it.
 free=""
