@@ -50,10 +50,7 @@ public:
         state.focusable = true;
         state.selected = view_->selectedRow() == row_;
         state.focused = view_->currentRow() == row_ && view_->hasFocus();
-        const int top = view_->topRow();
-        const int shown =
-            (view_->viewport()->height() + view_->itemHeight() - 1) / view_->itemHeight();
-        state.offscreen = state.invisible = row_ < top || row_ >= top + shown;
+        state.offscreen = state.invisible = !view_->rowShown(row_);
         return state;
     }
 

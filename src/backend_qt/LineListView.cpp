@@ -128,6 +128,12 @@ QRect LineListView::rowRect(int row) const
     return {0, (row - topRow()) * itemHeight_, viewport()->width(), itemHeight_};
 }
 
+bool LineListView::rowShown(int row) const
+{
+    const int top = topRow();
+    return row >= top && row < top + shownRows();
+}
+
 int LineListView::wholeRows() const
 {
     return std::max(1, viewport()->height() / itemHeight_);
@@ -174,8 +180,7 @@ void LineListView::scrollTo(int row)
 
 void LineListView::updateRow(int row)
 {
-    const int top = topRow();
-    if (row >= top && row < top + shownRows())
+    if (rowShown(row))
         viewport()->update(rowRect(row));
 }
 

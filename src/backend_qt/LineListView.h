@@ -44,7 +44,6 @@ public:
     // Lines were added: the view catches up when the pump next runs.
     void linesAdded();
     void setItemHeight(int height);
-    int itemHeight() const { return itemHeight_; }
 
     // The rows shown: the lines up to the last catch-up.
     int rowCount() const { return rows_; }
@@ -52,8 +51,9 @@ public:
     int topRow() const;
     // The row under viewport y, or -1.
     int rowAt(int y) const;
-    // The row's place in the viewport.
+    // The row's place in the viewport, and whether any of it shows there.
     QRect rowRect(int row) const;
+    bool rowShown(int row) const;
 
     int currentRow() const { return current_; }
     int selectedRow() const { return selected_; }

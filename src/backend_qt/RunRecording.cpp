@@ -12,8 +12,7 @@
 RunRecording::RunRecording(std::string path, TerminationSignals& endingSignals)
     : path_(std::move(path))
 {
-    const std::string text = RecordingText(recorder_.record(), recorder_.sinceStart());
-    if (writeFile(path_, {text}) != FileWritten::Whole)
+    if (!writeWhole())
         throw RecordingError("cannot create " + path_ + ": " + std::strerror(errno));
     endingSignals.onSignal([this](int signal) {
         recorder_.ended(std::string("SIG") + ::sigabbrev_np(signal) + " ended the process");
@@ -21,10 +20,15 @@ RunRecording::RunRecording(std::string path, TerminationSignals& endingSignals)
     });
 }
 
-bool RunRecording::write()
+bool RunRecording::writeWhole()
 {
     const std::string text = RecordingText(recorder_.record(), recorder_.sinceStart());
-    if (writeFile(path_, {text}) == FileWritten::Whole)
+    return writeFile(path_, {text}) == FileWritten::Whole;
+}
+
+bool RunRecording::write()
+{
+    if (writeWhole())
         return true;
     std::fprintf(stderr, "Vantrel: cannot write the recording %s: %s\n", path_.c_str(),
                  std::strerror(errno));

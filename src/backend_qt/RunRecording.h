@@ -43,6 +43,9 @@ public:
     bool write();
 
 private:
+    // The run as far as it went, in the file; false with errno set when it is not there whole.
+    bool writeWhole();
+
     std::string path_;
     RealClock clock_;
     RunRecorder recorder_{clock_};
