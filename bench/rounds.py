@@ -200,14 +200,16 @@ BENCHMARKS += [
         "buttons, two check boxes, a label and a list, at the same places in the same font) "
         "and a minimal Qt window with only a label, in each of which a 100 ms timer counts "
         "the label up, on a private X server without a window manager. Start-up, each program "
-        "alone, 30 rounds: the time from the start of the process until its window is mapped, "
+        "alone, 100 rounds: the time from the start of the process until its window is mapped, "
         "and until its first full paint, when every pixel of the window has been drawn since "
         "it was mapped, as the X server's Damage extension reports the drawing. Then 5 rounds "
         "side by side: resident memory after 5 s idle, then CPU time over the next 30 s.",
         [("ours", VANTREL),
          ("same controls", os.path.join(BUILD, "bench/window/qt_same_controls")),
          ("label only", os.path.join(BUILD, "bench/window/qt_minimal_window"))],
-        30, 5,
+        # A start is a tenth of a second, and its medians move by some percent between runs
+        # of 30 rounds on a busy machine: a hundred rounds cost a minute.
+        100, 5,
         [("ms_to_map", "start to mapped window", "ms", 1),
          ("ms_to_full_paint", "start to first full paint", "ms", 1),
          ("rss_bytes", "resident memory after 5 s idle", "MiB", 1 / 2**20),
