@@ -190,15 +190,14 @@ void holdOrFail(QtMsgType type, const QMessageLogContext& context, const QString
         releaseStderr(false);
         if (failureAction)
             failureAction();
-        if (const std::optional<std::string> problem = displayProblem()) {
-            std::fprintf(stderr, "Vantrel: %s\n", problem->c_str());
-            std::_Exit(1);
+        std::optional<std::string> problem = displayProblem();
+        if (!problem) {
+            // Qt's fatal text is generic; the warning before it names what failed.
+            const QString& cause = held.empty() ? text : held.back().text;
+            problem = "the window system failed to start: " +
+                      cause.section(QLatin1Char('\n'), 0, 0).trimmed().toLocal8Bit().toStdString();
         }
-        // Qt's fatal text is generic; the warning before it names what failed.
-        const QString& cause = held.empty() ? text : held.back().text;
-        const QString firstLine = cause.section(QLatin1Char('\n'), 0, 0).trimmed();
-        std::fprintf(stderr, "Vantrel: the window system failed to start: %s\n",
-                     firstLine.toLocal8Bit().constData());
+        std::fprintf(stderr, "Vantrel: %s\n", problem->c_str());
         std::_Exit(1);
     }
     held.push_back({type, context.category, text});
