@@ -21,6 +21,8 @@ run_packages=(qt6-base-dev libgl-dev libxcb1-dev cmake g++ make fonts-liberation
 test_packages=(libgtest-dev pkg-config libxcb-damage0-dev xvfb xdotool openbox imagemagick
   x11-utils wmctrl desktop-file-utils appstream lintian dpkg-dev man-db groff-base
   locales xauth at-spi2-core dbus-daemon python3-pyatspi weston)
+# valgrind: the real-window test of the program's memory from start to exit.
+test_packages+=(valgrind)
 # xfwm4, icewm and fluxbox: the window managers the window, high-DPI and keyboard tests run
 # under besides openbox (xfwm4 on a session bus of its own, from dbus-daemon).
 test_packages+=(xfwm4 icewm fluxbox)

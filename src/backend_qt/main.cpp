@@ -109,7 +109,9 @@ int main(int argc, char** argv)
     int qtArgumentCount = 1;
     int result = 1;
     try {
-        GuiThread gui(guiStackSize(), [&] {
+        // Qt takes the GUI thread for its main thread, and frees what it keeps for that
+        // thread as the process exits: the thread must still be there then.
+        GuiThread gui(guiStackSize(), GuiThread::Ending::WithProcess, [&] {
             // Handlers report their own failures, so what arrives here failed while Qt started.
             try {
                 result = runQtAndWinMain(qtArgumentCount, qtArguments, watchers);

@@ -38,7 +38,8 @@ SteadyTime ScenarioRunner::now() const
 Replay ScenarioRunner::run()
 {
     // Deliberately never destroyed when the program is parked: its destructor would join.
-    auto* thread = new GuiThread(ProgramStackSize, [this] { runProgram(); });
+    auto* thread =
+        new GuiThread(ProgramStackSize, GuiThread::Ending::WithBody, [this] { runProgram(); });
     std::unique_lock lock(mutex_);
     done_.wait(lock, [this] { return finished_; });
     if (!replay_.reachedEnd && !error_)

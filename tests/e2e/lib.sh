@@ -20,9 +20,10 @@ EXIT_CODE=""
 MESSAGES=()
 STANDSTILL_SECONDS=""
 WORK_AREA=""
-# Extra environment for the program, NAME=value words, and its arguments, set
-# before app_start.
+# Extra environment for the program, NAME=value words, a command it runs under
+# (a checker and its options), and its arguments, set before app_start.
 APP_ENV=()
+APP_RUNNER=()
 APP_ARGS=()
 
 # Where the controls lie on the client area, at 96 DPI: left top width height.
@@ -79,7 +80,7 @@ app_start() {
   [ -x "$binary" ] || fail "no program at $binary"
   binary="$(cd "$(dirname "$binary")" && pwd)/$(basename "$binary")"
   WORK_DIR="$(mktemp -d "${TMPDIR:-/tmp}/vantrel-e2e.XXXXXX")"
-  (cd "$WORK_DIR" && exec env "${APP_ENV[@]}" "$binary" "${APP_ARGS[@]}" >"$WORK_DIR/app.out" 2>&1) &
+  (cd "$WORK_DIR" && exec env "${APP_ENV[@]}" "${APP_RUNNER[@]}" "$binary" "${APP_ARGS[@]}" >"$WORK_DIR/app.out" 2>&1) &
   APP_PID=$!
   mkdir -p "$E2E_ARTIFACTS"
 }

@@ -24,7 +24,7 @@ if [ "${#tests[@]}" -eq 0 ]; then
   tests=("$here"/test_*.sh)
 fi
 
-for tool in Xvfb "$wm" xdotool xwininfo wmctrl import compare xauth localedef dbus-run-session; do
+for tool in Xvfb "$wm" xdotool xwininfo wmctrl import compare xauth localedef dbus-run-session valgrind; do
   command -v "$tool" >/dev/null || { echo "e2e: $tool missing (bash scripts/setup.sh test)" >&2; exit 2; }
 done
 

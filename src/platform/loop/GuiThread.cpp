@@ -1,10 +1,12 @@
 #include "GuiThread.h"
 
 #include <cstring>
+#include <unistd.h>
 
 #include "text/Exceptions.h"
 
-GuiThread::GuiThread(std::size_t stackSize, std::function<void()> body) : body_(std::move(body))
+GuiThread::GuiThread(std::size_t stackSize, Ending ending, std::function<void()> body)
+    : ending_(ending), body_(std::move(body))
 {
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
@@ -17,11 +19,28 @@ GuiThread::GuiThread(std::size_t stackSize, std::function<void()> body) : body_(
 
 GuiThread::~GuiThread()
 {
-    pthread_join(thread_, nullptr);
+    if (ending_ == Ending::WithBody) {
+        pthread_join(thread_, nullptr);
+        return;
+    }
+    std::unique_lock lock(mutex_);
+    returned_.wait(lock, [this] { return bodyReturned_; });
+    pthread_detach(thread_);
 }
 
 void* GuiThread::run(void* self)
 {
-    static_cast<GuiThread*>(self)->body_();
-    return nullptr;
+    auto& thread = *static_cast<GuiThread*>(self);
+    thread.body_();
+    if (thread.ending_ == Ending::WithBody)
+        return nullptr;
+    {
+        // Notified under the lock, so that the waiter cannot destroy the condition first.
+        const std::lock_guard lock(thread.mutex_);
+        thread.bodyReturned_ = true;
+        thread.returned_.notify_one();
+    }
+    // `thread` may be gone from here on; the process's end ends this thread too.
+    for (;;)
+        pause();
 }
