@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "CommandLine.h"
+#include "EarlySessionBus.h"
 #include "GuiStack.h"
 #include "QtAccessibility.h"
 #include "QtBackend.h"
@@ -37,6 +38,7 @@ constexpr const char* ApplicationName = "Vantrel Problem";
 int runQtAndWinMain(int argc, char** argv, RunWatching::Watchers watchers)
 {
     sendImagesThroughConnection();
+    const EarlySessionBus sessionBus;
     // A trace begun is ended even when the window system cannot be used.
     PlatformStartGuard startGuard([trace = watchers.trace] {
         if (trace != nullptr)
