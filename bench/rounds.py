@@ -232,12 +232,14 @@ BENCHMARKS += [
     Benchmark(
         "The call-stack window's cost",
         "The program with its \"Call stack\" window open (`--stack-view`, ours) against the "
-        "same program without it, each for 15 s after \"Timer ON\" with the check box off, "
+        "same program without it, each for 10 s after \"Timer ON\" with the check box off, "
         "its window shown: the median run of `Function1` and the rate at which the "
         "heartbeat counts up. Target: within 3% of the run without the window.",
-        [("ours", program("stack_view/ours", 15, "view")),
-         ("without the view", program("stack_view/ours", 15))],
-        3, [("ms_function1", "one run of Function1", "ms", 1),
+        [("ours", program("stack_view/ours", 10, "view")),
+         ("without the view", program("stack_view/ours", 10))],
+        # The median run of Function1 moves by some percent from one process to the next, as
+        # far as the target allows, so it takes nine rounds.
+        9, [("ms_function1", "one run of Function1", "ms", 1),
             ("heartbeat_per_s", "heartbeat", "counts per s", 1)],
         smoke_sides=[("ours", program("stack_view/ours", 1, "view")),
                      ("without the view", program("stack_view/ours", 1))]),
