@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <algorithm>
+#include <utility>
 
 #include "StackPicture.h"
 
@@ -26,11 +27,14 @@ StackViewWindow::StackViewWindow()
 
 void StackViewWindow::display(StackSnapshot snapshot)
 {
-    setAccessibleDescription(QString("%1 rows").arg(snapshot.depth));
+    const StackSnapshot shown = std::exchange(shot_, std::move(snapshot));
+    // Qt tells a screen reader of every call, even with the same text: only when it changes.
+    if (const QString rows = QString("%1 rows").arg(shot_.depth); rows != accessibleDescription())
+        setAccessibleDescription(rows);
     if (!opened_)
         openBesideMainWindow();
-    const StackPicture earlier(size(), font(), this, shot_);
-    const StackPicture next(size(), font(), this, snapshot);
+    const StackPicture earlier(size(), font(), this, shown);
+    const StackPicture next(size(), font(), this, shot_);
     if (const std::optional<StackPicture::Change> change = next.since(earlier)) {
         // Qt moves what it has yet to repaint along with the pixels.
         if (change->shift > 0)
@@ -39,7 +43,6 @@ void StackViewWindow::display(StackSnapshot snapshot)
     } else {
         update();
     }
-    shot_ = std::move(snapshot);
 }
 
 void StackViewWindow::openBesideMainWindow()

@@ -10,7 +10,8 @@
 # screen_reader.py). The window class stays the desktop entry's id.
 # Listening to children-changed events, it hears every new log line within a
 # second, a burst in one announcement, and finds the log a list named "Event
-# log" with rows as list items, no row action and no headers.
+# log" with rows as list items, no row action and no headers. With
+# --stack-view, the "Call stack" window tells its row count only as it changes.
 
 # A private D-Bus session for this test alone, before anything else runs.
 if [ -z "${VANTREL_E2E_SESSION_BUS:-}" ]; then
@@ -40,3 +41,15 @@ import -window root "$E2E_ARTIFACTS/accessibility.png"
 
 wmctrl -i -c "$WINDOW"
 app_wait_exit 20 || fail "still running 20 s after the close request"
+
+# With the call-stack window open, a screen reader is told its row count only
+# when that changes (see stack_view_reader.py).
+rm -rf "$WORK_DIR"
+APP_ARGS=(--stack-view)
+app_start "$1"
+app_window
+code=0
+timeout 60 /usr/bin/python3 "$(dirname "$0")/stack_view_reader.py" || code=$?
+[ "$code" = 0 ] || fail "the screen-reader client of the call-stack window failed (exit $code)"
+wmctrl -i -c "$WINDOW"
+app_wait_exit 20 || fail "still running 20 s after the close request, with the call-stack window"
