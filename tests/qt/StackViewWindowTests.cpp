@@ -212,7 +212,7 @@ TEST_F(StackView, ASteadyRunRepaintsOnlyTheFreshColumnsAndWhatChangedShape)
     }
     // A third level changes every row's height; a pause past the span leaves nothing to move.
     EXPECT_FALSE(change(13'990, 14'020).has_value());
-    EXPECT_FALSE(change(5'000, 15'500).has_value());
+    EXPECT_FALSE(change(2'000, 12'500).has_value());
 }
 
 } // namespace
