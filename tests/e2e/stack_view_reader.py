@@ -1,8 +1,9 @@
 """What a screen reader hears of the "Call stack" window (--stack-view), through
 AT-SPI (pyatspi): the window is there by its name, and while the run goes on it
 is told the window's row count only when that changes, a few times as the
-stack deepens, not with every redraw (up to 30 a second). Presses "Timer ON" in the main window and listens for 4 s.
-Prints one line per step; exits 1 with the reason on the first failure.
+stack deepens, not with every redraw (up to 30 a second). Presses "Timer ON"
+in the main window and listens for 4 s. Prints one line per step; exits 1 with
+the reason on the first failure.
 """
 import pyatspi
 
@@ -45,6 +46,7 @@ def main():
              % (len(told), LISTEN_SECONDS))
     print("screen reader: the call-stack window told its row count %d times in %d s, "
           "now '%s'" % (len(told), LISTEN_SECONDS, view.description))
+
 
 if __name__ == "__main__":
     main()
