@@ -47,14 +47,20 @@ def descendants(accessible):
         yield from descendants(child)
 
 
-def main_window():
+def window_where(named):
+    """The first top-level window on the accessibility bus whose name `named`
+    accepts, or None."""
     for application in pyatspi.Registry.getDesktop(0):
         if application is None:
             continue
         for window in application:
-            if window is not None and window.name.startswith("Vantrel Problem"):
+            if window is not None and named(window.name):
                 return window
     return None
+
+
+def main_window():
+    return window_where(lambda name: name.startswith("Vantrel Problem"))
 
 
 def do_action(accessible, names):

@@ -7,7 +7,8 @@ the reason on the first failure.
 """
 import pyatspi
 
-from screen_reader import descendants, do_action, events_while, fail, main_window, wait_for
+from screen_reader import (descendants, do_action, events_while, fail, main_window, wait_for,
+                           window_where)
 
 LISTEN_SECONDS = 4
 # How often the depth of the stack's last ten seconds can change in that time, at most: a
@@ -15,19 +16,10 @@ LISTEN_SECONDS = 4
 MOST_CHANGES = 10
 
 
-def stack_view():
-    for application in pyatspi.Registry.getDesktop(0):
-        if application is None:
-            continue
-        for window in application:
-            if window is not None and window.name == "Call stack":
-                return window
-    return None
-
-
 def main():
     window = wait_for("window named 'Vantrel Problem' on the accessibility bus", main_window)
-    view = wait_for("window named 'Call stack' on the accessibility bus", stack_view)
+    view = wait_for("window named 'Call stack' on the accessibility bus",
+                    lambda: window_where(lambda name: name == "Call stack"))
     print("screen reader: window '%s' beside '%s'" % (view.name, window.name))
     timer_on = [a for a in descendants(window)
                 if a.getRole() == pyatspi.ROLE_PUSH_BUTTON and a.name == "Timer ON"]
