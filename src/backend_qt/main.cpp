@@ -10,6 +10,7 @@
 #include <cstring>
 #include <exception>
 #include <fstream>
+#include <malloc.h>
 #include <new>
 #include <optional>
 
@@ -66,6 +67,10 @@ int runQtAndWinMain(int argc, char** argv, RunWatching::Watchers watchers)
 
 int main(int argc, char** argv)
 {
+    // Nearly all the program's memory is taken on the GUI thread. glibc would give that thread,
+    // not the process's first, an arena of its own, grown a page at a time with mprotect as Qt
+    // starts; in the first thread's arena it grows in large steps, as a one-thread program's does.
+    mallopt(M_ARENA_MAX, 1);
     const ParsedCommandLine commandLine = ParseCommandLine(argc, argv);
     if (commandLine.exitStatus)
         return *commandLine.exitStatus;
