@@ -6,10 +6,10 @@
 // time the bridge asks for it, and the bridge takes Qt's shared connection as it finds it. The
 // bridge's answer is the same either way: a bus, or none.
 //
-// To start dbus-launch, libdbus forks the whole process: every page table is copied, and until
-// the child has gone every page the GUI thread writes is copied once more. Where that search
+// To start dbus-launch, libdbus forks the whole process: its page tables are copied, and until
+// the child has gone each page the GUI thread writes is copied once more. Where that search
 // cannot find a bus, because no dbus-launch is installed, the process is told at once that it
-// has none, as D-Bus itself advises ("disabled:"), and nothing is reached early.
+// has none, with the address D-Bus gives for that ("disabled:"), and nothing is reached early.
 #pragma once
 
 #include <string>
