@@ -31,44 +31,26 @@ RowScrollBar::Looks RowScrollBar::looks() const
         value() == minimum(), value() == maximum()};
 }
 
-QRegion RowScrollBar::changedRegion() const
-{
-    const Looks now = looks();
-    if (now == painted_)
-        return {};
-    QStyleOptionSlider option;
-    initStyleOption(&option);
-    const auto part = [&](QStyle::SubControl control) {
-        return style()->subControlRect(QStyle::CC_ScrollBar, &option, control, this);
-    };
-    // The slider where it was and where it is, the pages it moved over, and an arrow whose
-    // end of the range was reached or left.
-    QRegion changed = QRegion(std::get<0>(now)) | std::get<0>(painted_);
-    changed |= QRegion(changed.boundingRect());
-    if (std::get<1>(now) != std::get<1>(painted_))
-        changed |= part(QStyle::SC_ScrollBarSubLine);
-    if (std::get<2>(now) != std::get<2>(painted_))
-        changed |= part(QStyle::SC_ScrollBarAddLine);
-    return changed;
-}
-
 void RowScrollBar::sliderChange(SliderChange change)
 {
     if (change != SliderRangeChange) {
         QScrollBar::sliderChange(change);
         return;
     }
-    // Only what a longer range changed: most often nothing at all.
-    const QRegion changed = changedRegion();
-    if (!changed.isEmpty())
-        update(changed);
+    // Only where a longer range changed its looks: most often not at all.
+    if (looksChanged())
+        update();
 }
 
 void RowScrollBar::paintEvent(QPaintEvent* event)
 {
-    // A partial repaint covers all that differs, so the whole bar shows the looks of now.
-    painted_ = looks();
     QScrollBar::paintEvent(event);
+    // A partial repaint for another cause (a hover, an exposed strip) leaves the rest as it
+    // was: if that is out of date, all of it follows.
+    if ((QRegion(rect()) - event->region()).isEmpty())
+        painted_ = looks();
+    else if (looksChanged())
+        update();
 }
 
 LineListView::LineListView(const TStrings& lines, QWidget* parent)
@@ -212,7 +194,7 @@ void LineListView::catchUp()
         viewport()->repaint(0, (from - top) * itemHeight_, viewport()->width(),
                             (to - from) * itemHeight_);
     else if (bar_->isVisible() && bar_->looksChanged())
-        bar_->repaint(bar_->changedRegion());
+        bar_->repaint();
     if (QAccessible::isActive() && !announcement_.isActive()) {
         const qint64 since = lastAnnouncement_.isValid() ? lastAnnouncement_.elapsed()
                                                          : std::numeric_limits<qint64>::max();

@@ -2,7 +2,9 @@
 // appears as a row of the stored item height once the pump ran, adding lines neither
 // scrolls the view nor moves the selection, and the keys move the selection by rows.
 #include <QCoreApplication>
+#include <QImage>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <string>
 
@@ -89,6 +91,48 @@ TEST_F(QtListBox, KeysMoveTheSelectionByRowsAndPagesAndKeepItInView)
         EXPECT_EQ(view->currentRow(), c.row);
         const int top = view->verticalScrollBar()->value();
         EXPECT_TRUE(c.row >= top && c.row < top + page) << "row " << c.row << " top " << top;
+    }
+}
+
+// What the window system was last given of `widget`: its pixels in the window's backing
+// store, as the screen shows them, not a fresh rendering.
+QImage shownPixels(QWidget* widget)
+{
+    QWidget* window = widget->window();
+    const QRect area(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    return window->screen()
+        ->grabWindow(window->winId(), area.x(), area.y(), area.width(), area.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+TEST_F(QtListBox, TheScrollBarShowsWhatAFullRepaintWouldAsLinesShrinkItsSlider)
+{
+    // From a slider that fills most of the bar to one near its least length, a line at a
+    // time, and on past it where a line no longer moves a pixel; at the top, in the middle
+    // and at the end, where the slider's other edge moves or it moves as a whole.
+    struct Case {
+        const char* name;
+        int scrolledTo; // per mille of the range, before the lines are added
+    };
+    for (const Case& c :
+         {Case{"at the top", 0}, Case{"in the middle", 500}, Case{"at the end", 1000}}) {
+        LineListView* view = showLines(16);
+        QScrollBar& bar = *view->verticalScrollBar();
+        for (int i = 16; i < 400; ++i) {
+            if (i == 40)
+                bar.setValue(bar.maximum() * c.scrolledTo / 1000);
+            listBox->Items->Add("line " + std::to_string(i));
+            application.ProcessMessages();
+            if (!bar.isVisible())
+                continue;
+            const QImage shown = shownPixels(&bar);
+            const QImage fresh = bar.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            ASSERT_EQ(shown.size(), fresh.size());
+            ASSERT_EQ(shown, fresh) << c.name << ", after line " << i << ", slider at "
+                                    << bar.value() << " of " << bar.maximum();
+        }
+        delete listBox->Owner();
     }
 }
 
