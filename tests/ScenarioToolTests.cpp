@@ -216,6 +216,38 @@ TEST_F(ScenarioTool, AfterTimerOnTheStandstillIsHeldByTheRunThatTookTheFlagSince
         << result.out;
 }
 
+TEST_F(ScenarioTool, ARequestToEndInAStandstillTakesEffectOnlyOnceTheTimersStayOff)
+{
+    // "Application->Terminate()" at 4 s, in the standstill, CheckBox1 on. "Timer ON" alone
+    // clears the flags but switches the timers on again, so a new standstill forms while the
+    // stack unwinds; "Timer OFF" at once after it lets every run return.
+    struct Case {
+        const char* name;
+        const char* afterTimerOn;
+        const char* summaryBegins;
+    };
+    for (const Case& c : {
+             Case{"Timer ON alone", "",
+                  "stopped at the end, 09:02:00 (120.000 s); the program had not ended"},
+             Case{"Timer ON, then Timer OFF", "click \"Timer OFF\"\n",
+                  "the program ended at 09:00:07"},
+         }) {
+        SCOPED_TRACE(c.name);
+        write("terminate.scenario", std::string("check CheckBox1\n"
+                                                "click \"Timer ON\"\n"
+                                                "at 4s\n"
+                                                "click \"Application->Terminate()\"\n"
+                                                "at 6s\n"
+                                                "click \"Timer ON\"\n") +
+                                        c.afterTimerOn + "end 2min\n");
+        const Result result = run("--stack terminate.scenario");
+        ASSERT_EQ(result.status, 0) << result.err;
+        const std::string summary = result.out.substr(result.out.find("\n--\n") + 4);
+        EXPECT_EQ(summary.substr(0, std::string(c.summaryBegins).size()), c.summaryBegins)
+            << summary;
+    }
+}
+
 TEST_F(ScenarioTool, TimerOnFreesARunWaitingForFunction2)
 {
     // At 6 s a second Timer2 run stacks on top of the standstill and waits for Function2Busy,

@@ -83,21 +83,31 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv)
 {
     ParsedCommandLine parsed;
     for (int i = 1; i < argc && !parsed.exitStatus; ++i) {
-        const std::string argument = argv[i];
+        // An option's value follows it as the next argument or after "=", as in --trace=FILE.
+        const std::string_view argument = argv[i];
+        const std::size_t equals =
+            argument.starts_with("--") ? argument.find('=') : std::string_view::npos;
+        const std::string name(argument.substr(0, equals));
         const Option* option = nullptr;
         for (const Option& candidate : Options) {
-            if (argument == candidate.name)
+            if (name == candidate.name)
                 option = &candidate;
         }
+        const char* value = nullptr;
+        if (option != nullptr && option->value != nullptr)
+            value = equals != std::string_view::npos ? argv[i] + equals + 1
+                    : i + 1 < argc                   ? argv[++i]
+                                                     : "";
         if (option == nullptr) {
-            parsed.exitStatus = usageError(
-                (argument.starts_with("-") ? "unknown option " : "unexpected argument ") +
-                argument);
-        } else if (option->value != nullptr && (i + 1 >= argc || argv[i + 1][0] == '\0')) {
-            parsed.exitStatus = usageError("option " + argument + " needs " + option->value);
-        } else {
             parsed.exitStatus =
-                option->apply(parsed.options, option->value != nullptr ? argv[++i] : nullptr);
+                usageError((name.starts_with("-") ? "unknown option " : "unexpected argument ") +
+                           std::string(argument));
+        } else if (option->value == nullptr && equals != std::string_view::npos) {
+            parsed.exitStatus = usageError("option " + name + " takes no value");
+        } else if (option->value != nullptr && *value == '\0') {
+            parsed.exitStatus = usageError("option " + name + " needs " + option->value);
+        } else {
+            parsed.exitStatus = option->apply(parsed.options, value);
         }
     }
     return parsed;

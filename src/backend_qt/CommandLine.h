@@ -1,8 +1,9 @@
 // The program's command line. Every option is one entry of a table in CommandLine.cpp, from
 // which the help text is made: --help and --version answer on stdout and end the program,
-// the others choose what watches the run. An unknown option, a missing value or an argument
-// that is no option is a usage error: one line on stderr and exit status 2. No option is
-// handed to Qt.
+// the others choose what watches the run. A value follows its option as the next argument or
+// after "=" (--trace FILE, --trace=FILE). An unknown option, a missing value, a value given to
+// an option that takes none, or an argument that is no option is a usage error: one line on stderr
+// and exit status 2. No option is handed to Qt.
 #pragma once
 
 #include <optional>

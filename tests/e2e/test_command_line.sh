@@ -47,4 +47,13 @@ done <<'CASES'
 -platform offscreen|Vantrel: unknown option -platform (try 'Vantrel --help')
 log.txt|Vantrel: unexpected argument log.txt (try 'Vantrel --help')
 --trace|Vantrel: option --trace needs FILE (try 'Vantrel --help')
+--trace=|Vantrel: option --trace needs FILE (try 'Vantrel --help')
+--stack-view=yes|Vantrel: option --stack-view takes no value (try 'Vantrel --help')
 CASES
+
+# A value after "=": the trace is made, and ended whole when the start then fails.
+run_without_display --trace="$WORK_DIR/run.json"
+[ "$CODE" = 1 ] || fail "--trace=FILE without a display: exit status $CODE, want 1"
+python3 -c 'import json, sys; json.load(open(sys.argv[1]))' "$WORK_DIR/run.json" ||
+  fail "--trace=FILE left no whole JSON document"
+log "--trace=FILE: taken; the start failed with 1 and left whole JSON"
