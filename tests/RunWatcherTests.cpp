@@ -107,6 +107,15 @@ TEST_F(WatchedRun, AStandstillEndsWithItsRunsOpenAndTheStreamedTraceIsOneDocumen
     std::optional<Standstill> standstill;
     std::vector<std::size_t> stack;
     int linesWatched = 0;
+    // Written out twice a second as the live program does; a process killed after any of those
+    // leaves what was written, which opens as the array form without its closing bracket.
+    std::vector<std::string> cut;
+    for (Milliseconds at = 500ms; at < 10s; at += 500ms)
+        backend.at(at, [&] {
+            queue.drainInto(trace);
+            trace.flush();
+            cut.push_back(out.str());
+        });
     // The watching ends in the standstill, as on SIGTERM; the program then goes on unwatched.
     backend.at(10s, [&] {
         standstill = watcher.model().standstill();
@@ -123,9 +132,19 @@ TEST_F(WatchedRun, AStandstillEndsWithItsRunsOpenAndTheStreamedTraceIsOneDocumen
 
     ASSERT_TRUE(standstill.has_value());
     ASSERT_GE(stack.size(), 5u);
+    std::size_t eventsBefore = 0;
+    for (const std::string& text : cut) {
+        ASSERT_EQ(text.back(), '}') << "cut inside an event";
+        const nlohmann::json events = nlohmann::json::parse(text + "]", nullptr, false);
+        ASSERT_TRUE(events.is_array()) << text;
+        EXPECT_GE(events.size(), eventsBefore);
+        eventsBefore = events.size();
+    }
+    EXPECT_GT(eventsBefore, 20u) << "bars and lines were written as the run went";
     const nlohmann::json document = nlohmann::json::parse(out.str());
+    ASSERT_TRUE(document.is_array());
     int open = 0, lines = 0;
-    for (const nlohmann::json& event : document["traceEvents"]) {
+    for (const nlohmann::json& event : document) {
         open += event.contains("args") && event["args"].contains("on the stack at the end");
         lines += event.value("cat", "") == "log";
     }

@@ -339,11 +339,11 @@ TEST_F(ScenarioTool, PictureAndTraceHoldOneBarAndOneSpanPerHandlerAndRun)
     EXPECT_GT(fs::file_size(dir / "mixed.png"), 10'000u);
 
     const nlohmann::json trace = nlohmann::json::parse(readFile(dir / "mixed.json"));
-    ASSERT_TRUE(trace.contains("traceEvents"));
+    ASSERT_TRUE(trace.is_array());
     int spans = 0;
     int logLines = 0;
     std::vector<std::pair<double, double>> open; // begin and end of the enclosing spans
-    for (const nlohmann::json& event : trace["traceEvents"]) {
+    for (const nlohmann::json& event : trace) {
         SCOPED_TRACE(event.dump());
         ASSERT_TRUE(event["name"].is_string());
         ASSERT_EQ(event["pid"], 1);

@@ -9,13 +9,13 @@
 #include "files/FileWriter.h"
 #include "loop/MessageLoop.h"
 
-RunRecording::RunRecording(std::string path, TerminationSignals& endingSignals)
+RunRecording::RunRecording(std::string path, ProcessEndings& processEndings)
     : path_(std::move(path))
 {
     if (!writeWhole())
         throw RecordingError("cannot create " + path_ + ": " + std::strerror(errno));
-    endingSignals.onSignal([this](int signal) {
-        recorder_.ended(std::string("SIG") + ::sigabbrev_np(signal) + " ended the process");
+    processEndings.onEnding([this](const std::string& cause) {
+        recorder_.ended(cause);
         write();
     });
 }

@@ -1,17 +1,18 @@
 // --record FILE: the real run recorded (src/record/) and written to FILE as a scenario that
 // vantrel-scenario replays. The file is written when the recording is made, holding the start
 // alone, so that a file that cannot be created is known before the window opens; then whole
-// when the program has ended, and when a signal asks the process to end, before it does.
+// when the program has ended, and when a signal or an exit() ends the process before the
+// program has ended (ProcessEndings.h).
 //
-// Made on the main thread before the GUI thread starts, on the ending signals taken over
-// there (TerminationSignals.h); its Session runs on the GUI thread for as long as the program does.
+// Made on the main thread before the GUI thread starts, on the process's endings taken over
+// there; its Session runs on the GUI thread for as long as the program does.
 #pragma once
 
 #include <stdexcept>
 #include <string>
 
+#include "ProcessEndings.h"
 #include "RunRecorder.h"
-#include "TerminationSignals.h"
 #include "loop/Clock.h"
 #include "loop/LoopObservers.h"
 
@@ -23,8 +24,8 @@ public:
 class RunRecording {
 public:
     // Throws RecordingError, whose message names the file, when it cannot be created. The
-    // ending signals must outlive this.
-    RunRecording(std::string path, TerminationSignals& endingSignals);
+    // endings must outlive this.
+    RunRecording(std::string path, ProcessEndings& processEndings);
 
     // Follows the loop through `observers`, and the work buffers, while it lives: from after
     // the application object is made until WinMain has returned, when the program has ended.

@@ -36,9 +36,9 @@ RunWatching::RunWatching(QtBackend& backend, Watchers watchers)
     if (watchers.recording != nullptr)
         recording_.emplace(*watchers.recording, observers_);
     MessageLoop::current().observe(&observers_);
-    if (watchers.endingSignals != nullptr) {
-        watchers.endingSignals->onSignal([this](int) { finish(); });
-        signalWatch_.emplace(*watchers.endingSignals);
+    if (watchers.processEndings != nullptr) {
+        watchers.processEndings->onEnding([this](const std::string&) { finish(); });
+        endingWatch_.emplace(*watchers.processEndings);
     }
 }
 
@@ -51,6 +51,8 @@ RunWatching::~RunWatching()
 void RunWatching::drain()
 {
     pending_.drainInto(sinks_);
+    if (trace_ != nullptr)
+        trace_->flush();
     if (view_)
         view_->display(recent_->snapshot(watcher_.model(), watcher_.now()));
 }

@@ -2,9 +2,10 @@
 // they all follow through one fan-out: the recording (RunRecording.h), and the stack model,
 // which follows the loop and the log (watch/RunWatcher.h) and whose bars wait in a queue until
 // a timer of this object's own, outside the program's timers and handlers, passes them on to
-// the trace writer and the call-stack window, which then draws a snapshot. An ending signal
-// ends the run in order: the recording is written, the watching finishes and the trace is
-// closed before the process ends by the signal.
+// the trace writer and the call-stack window, which then draws a snapshot; the trace gets what
+// it was given at each pass of that timer. An ending signal, or an exit() while the program
+// runs (ProcessEndings.h), ends the run in order: the recording is written, the watching
+// finishes and the trace is closed before the process ends.
 //
 // Made after the application object and gone before it; finish() ends the watching when the
 // program has ended. With nothing to watch, none is made and the run is as without it.
@@ -14,9 +15,9 @@
 #include <memory>
 #include <optional>
 
+#include "ProcessEndings.h"
 #include "RunRecording.h"
 #include "StackViewWindow.h"
-#include "TerminationSignals.h"
 #include "loop/LoopObservers.h"
 #include "watch/RecentStack.h"
 #include "watch/RunWatcher.h"
@@ -29,10 +30,10 @@ class TraceWriter;
 class RunWatching {
 public:
     struct Watchers {
-        TraceWriter* trace = nullptr;                // where the run goes in the Trace Event Format
-        bool stackView = false;                      // the "Call stack" window
-        RunRecording* recording = nullptr;           // the run recorded as a scenario
-        TerminationSignals* endingSignals = nullptr; // taken over when a file is to be finished
+        TraceWriter* trace = nullptr;             // where the run goes in the Trace Event Format
+        bool stackView = false;                   // the "Call stack" window
+        RunRecording* recording = nullptr;        // the run recorded as a scenario
+        ProcessEndings* processEndings = nullptr; // taken over when a file is to be finished
 
         bool any() const { return trace != nullptr || stackView || recording != nullptr; }
     };
@@ -59,6 +60,6 @@ private:
     std::unique_ptr<StackViewWindow> view_;
     QTimer drainTimer_;
     std::optional<RunRecording::Session> recording_;
-    // Last, so that no ending signal is taken once the rest is going.
-    std::optional<TerminationSignals::Watch> signalWatch_;
+    // Last, so that no ending is taken once the rest is going.
+    std::optional<ProcessEndings::Watch> endingWatch_;
 };

@@ -75,12 +75,12 @@ int main(int argc, char** argv)
     if (commandLine.exitStatus)
         return *commandLine.exitStatus;
     const CommandLine& options = commandLine.options;
-    // Taken over before any other thread starts, which then all leave them to the loop, so that
-    // a file being written is finished before a signal ends the process.
-    std::optional<TerminationSignals> endingSignals;
+    // Taken over before any other thread starts, which then all leave the signals to the loop,
+    // so that a file being written is finished before a signal or an exit() ends the process.
+    std::optional<ProcessEndings> processEndings;
     if (!options.trace.empty() || !options.record.empty()) {
         try {
-            endingSignals.emplace();
+            processEndings.emplace();
         } catch (const std::exception& error) {
             std::fprintf(stderr, "Vantrel: %s\n", error.what());
             return 1;
@@ -102,7 +102,7 @@ int main(int argc, char** argv)
     std::optional<RunRecording> recording;
     if (!options.record.empty()) {
         try {
-            recording.emplace(options.record, *endingSignals);
+            recording.emplace(options.record, *processEndings);
         } catch (const RecordingError& error) {
             std::fprintf(stderr, "Vantrel: %s\n", error.what());
             return 2;
@@ -110,7 +110,7 @@ int main(int argc, char** argv)
     }
     const RunWatching::Watchers watchers{trace ? &*trace : nullptr, options.stackView,
                                          recording ? &*recording : nullptr,
-                                         endingSignals ? &*endingSignals : nullptr};
+                                         processEndings ? &*processEndings : nullptr};
     static char fallbackName[] = "Vantrel";
     char* qtArguments[] = {argv[0] != nullptr ? argv[0] : fallbackName, nullptr};
     int qtArgumentCount = 1;

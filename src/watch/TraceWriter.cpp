@@ -46,14 +46,13 @@ json instant(const std::string& name, const char* category, SteadyTime at)
 
 TraceWriter::TraceWriter(std::ostream& out) : out_(out)
 {
-    // Keys in the order a whole document would list them, so that the output is the same
-    // whether written at once or as the run goes.
-    out_ << R"({"displayTimeUnit":"ms","traceEvents":[)";
-    out_ << text({{"name", "process_name"},
-                  {"ph", "M"},
-                  {"pid", 1},
-                  {"tid", 1},
-                  {"args", {{"name", "Vantrel Problem"}}}});
+    // The array form, one event a line: what is cut off after any event still opens.
+    pending_.push_back('[');
+    pending_ += text({{"name", "process_name"},
+                      {"ph", "M"},
+                      {"pid", 1},
+                      {"tid", 1},
+                      {"args", {{"name", "Vantrel Problem"}}}});
     write(text({{"name", "thread_name"},
                 {"ph", "M"},
                 {"pid", 1},
@@ -63,7 +62,16 @@ TraceWriter::TraceWriter(std::ostream& out) : out_(out)
 
 void TraceWriter::write(const std::string& event)
 {
-    out_ << ',' << event;
+    pending_ += ",\n";
+    pending_ += event;
+}
+
+void TraceWriter::flush()
+{
+    // One write of whole events, so that a process killed at any moment leaves whole events.
+    out_.write(pending_.data(), static_cast<std::streamsize>(pending_.size()));
+    out_.flush();
+    pending_.clear();
 }
 
 void TraceWriter::bars(std::span<const StackBar> bars)
@@ -121,6 +129,6 @@ void TraceWriter::close()
     if (closed_)
         return;
     closed_ = true;
-    out_ << "]}\n";
-    out_.flush();
+    pending_ += "]\n";
+    flush();
 }

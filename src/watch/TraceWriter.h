@@ -4,13 +4,16 @@
 // run as complete events nested in it (category "state"), each with its stack depth, and the log
 // lines and error boxes as instant events. Stamps are microseconds on the model's time scale.
 //
-// The opening is written when the writer is made, each event as it is handed over, and the
-// closing by close(), after which the file is a whole JSON document. As a sink of the stack
-// model it writes each bar when it ends, so it keeps nothing of the run itself.
+// It is the format's array form, one event a line. Events reach the stream whole, at flush(),
+// and the closing bracket at close(), after which the file is a whole JSON document; a file
+// cut off before, by a process that was killed, ends after a whole event, and viewers read
+// the array form without its closing bracket. As a sink of the stack model it writes each
+// bar when it ends, so it keeps nothing of the run between flushes.
 #pragma once
 
 #include <ostream>
 #include <span>
+#include <string>
 
 #include "StackSink.h"
 
@@ -27,7 +30,9 @@ public:
     void bars(std::span<const StackBar> bars);
     void line(const LogLine& line);
     void errorBox(const ErrorBoxShown& box);
-    // Ends the document and flushes the stream; once only.
+    // Hands the events given since the last flush to the stream in one write, and flushes it.
+    void flush();
+    // Ends the document and flushes; once only.
     void close();
 
     void barEnded(const StackBar& bar) override { bars({&bar, 1}); }
@@ -38,5 +43,6 @@ private:
     void write(const std::string& event);
 
     std::ostream& out_;
+    std::string pending_; // whole events not yet handed to the stream
     bool closed_ = false;
 };

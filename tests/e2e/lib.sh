@@ -315,3 +315,14 @@ start_standstill() {
   done
   return 1
 }
+
+# Whether a log saved now shows more runs begun than finished: runs are on
+# the stack. Sets SAVED and MESSAGES.
+saved_log_shows_waiting() {
+  local tried finished
+  save_log "$WINDOW" 10
+  [ -n "$SAVED" ] && read_log "$WORK_DIR/$SAVED" || return 1
+  tried="$(printf '%s\n' "${MESSAGES[@]}" | grep -c ' try to use ')"
+  finished="$(printf '%s\n' "${MESSAGES[@]}" | grep -c ' finished ')"
+  [ "$tried" -gt $((finished + 1)) ]
+}

@@ -40,16 +40,6 @@ done
 
 # SIGTERM during a standstill: the runs stay on the stack, and the trace shows
 # them as still there at the end.
-# Whether a log saved now shows more runs begun than finished: runs are on
-# the stack.
-saved_log_shows_waiting() {
-  local tried finished
-  save_log "$WINDOW" 10
-  [ -n "$SAVED" ] && read_log "$WORK_DIR/$SAVED" || return 1
-  tried="$(printf '%s\n' "${MESSAGES[@]}" | grep -c ' try to use ')"
-  finished="$(printf '%s\n' "${MESSAGES[@]}" | grep -c ' finished ')"
-  [ "$tried" -gt $((finished + 1)) ]
-}
 APP_ARGS=(--trace run.json)
 app_start "$1"
 app_window

@@ -1,9 +1,11 @@
 #!/usr/bin/python3
 """Checks a trace the program wrote with --trace against the log it saved.
 
-    trace_check.py TRACE SAVED_LOG [--then LINE]... [--open-at-least N]
+    trace_check.py TRACE SAVED_LOG [--then LINE]... [--open-at-least N] [--cut]
 
-The trace must parse as JSON in the Trace Event Format; its complete events
+The trace must parse as JSON in the Trace Event Format's array form, or with
+--cut, as a file the process was killed while writing: that form without its
+closing bracket, ending after a whole event; its complete events
 (handlers, runs of routines, their states) must nest properly on the one
 track: any two either apart or one inside the other, a state right inside its
 run, each at the depth the spans around it give;
@@ -31,16 +33,21 @@ def main():
     parser.add_argument("saved_log")
     parser.add_argument("--then", action="append", default=[])
     parser.add_argument("--open-at-least", type=int, default=0)
+    parser.add_argument("--cut", action="store_true")
     options = parser.parse_args()
 
     try:
         with open(options.trace, encoding="utf-8") as file:
-            document = json.load(file)
+            text = file.read()
+        if options.cut:
+            if text.rstrip().endswith("]"):
+                fail(f"{options.trace} is whole, not cut")
+            text += "]"
+        events = json.loads(text)
     except (OSError, ValueError) as error:
         fail(f"{options.trace} is no JSON document: {error}")
-    events = document.get("traceEvents")
     if not isinstance(events, list):
-        fail("no traceEvents list")
+        fail("not the array form")
 
     spans = [e for e in events if e.get("ph") == "X"]
     for span in spans:

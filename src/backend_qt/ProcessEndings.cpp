@@ -1,13 +1,23 @@
-#include "TerminationSignals.h"
+#include "ProcessEndings.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
 #include <pthread.h>
 #include <sys/signalfd.h>
 #include <system_error>
 #include <unistd.h>
 
-TerminationSignals::TerminationSignals()
+namespace {
+
+// The endings an exit() runs: those of the Watch that lives, if one does.
+std::atomic<ProcessEndings*> watchedAtExit{nullptr};
+
+} // namespace
+
+ProcessEndings::ProcessEndings()
 {
     sigemptyset(&taken_);
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
@@ -25,26 +35,49 @@ TerminationSignals::TerminationSignals()
     }
 }
 
-TerminationSignals::~TerminationSignals()
+ProcessEndings::~ProcessEndings()
 {
     ::close(descriptor_);
     ::pthread_sigmask(SIG_SETMASK, &previousMask_, nullptr);
 }
 
-TerminationSignals::Watch::Watch(TerminationSignals& watched)
+ProcessEndings::Watch::Watch(ProcessEndings& watched)
     : notifier_(std::make_unique<QSocketNotifier>(watched.descriptor_, QSocketNotifier::Read))
 {
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, [&watched] {
         signalfd_siginfo arrived{};
         if (::read(watched.descriptor_, &arrived, sizeof arrived) == sizeof arrived)
-            watched.end(static_cast<int>(arrived.ssi_signo));
+            watched.endBy(static_cast<int>(arrived.ssi_signo));
     });
+    // Registered once, after Qt's own exit-time clean-ups, so it runs before them.
+    static std::once_flag registered;
+    std::call_once(registered, [] { std::atexit(exiting); });
+    watchedAtExit = &watched;
 }
 
-void TerminationSignals::end(int signal)
+ProcessEndings::Watch::~Watch()
 {
+    watchedAtExit = nullptr;
+}
+
+void ProcessEndings::exiting()
+{
+    if (ProcessEndings* watched = watchedAtExit.exchange(nullptr))
+        watched->runEndings("the process exited before the program ended: its display went away");
+}
+
+void ProcessEndings::runEndings(const std::string& cause)
+{
+    if (std::exchange(ended_, true))
+        return;
     for (const Ending& ending : endings_)
-        ending(signal);
+        ending(cause);
+}
+
+void ProcessEndings::endBy(int signal)
+{
+    watchedAtExit = nullptr;
+    runEndings(std::string("SIG") + ::sigabbrev_np(signal) + " ended the process");
     // Unblocked on this thread alone, the signal raised here reaches this thread at once.
     std::signal(signal, SIG_DFL);
     sigset_t only;
