@@ -7,8 +7,9 @@
 #      README.md and the manual pages give (tests/docs/readme_commands.sh, seconds);
 #   3. the real-window tests against build/Vantrel on a private X server, and the
 #      end of the GUI thread's stack against build/small-stack/Vantrel, the same
-#      program with a small stack; those of window management, high DPI and the
-#      keyboard also under xfwm4, icewm and fluxbox (openbox runs them all);
+#      program with a small stack; those of window management, high DPI, the
+#      keyboard and the call-stack window's place also under xfwm4, icewm and
+#      fluxbox (openbox runs them all);
 #   4. the package: install tree, .deb and lintian, then apt-get install, the
 #      installed program's window test and apt-get purge (tests/package/run.sh);
 #   5. every benchmark once at a tiny size, so that none of them rots (not timed).
@@ -137,12 +138,13 @@ step_needing build/ "the documents' commands (build/)" bash tests/docs/readme_co
 step_needing build/ "real-window tests (build/Vantrel)" bash tests/e2e/run.sh build/Vantrel
 step_needing build/ "real-window test of the stack's end (build/small-stack/Vantrel)" \
   bash tests/e2e/run.sh build/small-stack/Vantrel tests/e2e/stack_end.sh
-# Window management, high DPI and the keyboard again under each other window manager: they
-# differ in frames, panels and how they take a window's size hints.
+# Window management, high DPI, the keyboard and the call-stack window's place again under each
+# other window manager: they differ in frames, panels and how they take a window's size hints.
 for wm in xfwm4 icewm fluxbox; do
   step_needing build/ "real-window tests under $wm (build/Vantrel)" \
     env E2E_ARTIFACTS="$PWD/tests/e2e/artifacts/$wm" bash tests/e2e/run.sh --window-manager "$wm" \
-    build/Vantrel tests/e2e/test_window_management.sh tests/e2e/test_hidpi.sh tests/e2e/test_keyboard.sh
+    build/Vantrel tests/e2e/test_window_management.sh tests/e2e/test_hidpi.sh tests/e2e/test_keyboard.sh \
+    tests/e2e/test_stack_view_placement.sh
 done
 step_needing build/ "package (build/)" bash tests/package/run.sh build
 step_needing build/ "benchmarks, once each at a tiny size" bash bench/run.sh --smoke

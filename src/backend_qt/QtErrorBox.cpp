@@ -9,6 +9,7 @@
 #include <QSpacerItem>
 
 #include "QtPeer.h"
+#include "WindowSizeHints.h"
 #include "loop/MessageLoop.h"
 
 namespace {
@@ -38,6 +39,7 @@ void runErrorBox(const AnsiString& caption, const AnsiString& text, MessageLoop&
                     previous);
     box.setWindowModality(Qt::ApplicationModal);
     widenForCaption(box);
+    keepSizeHintsSound(box);
     box.show();
     while (box.isVisible())
         loop.handleMessage();

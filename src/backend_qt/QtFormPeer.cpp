@@ -4,10 +4,10 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QWindow>
 #include <algorithm>
 #include <cstdlib>
 
+#include "WindowSizeHints.h"
 #include "form/TForm.h"
 #include "loop/MessageQueue.h"
 
@@ -66,19 +66,6 @@ QFont toQFont(const TFont& font)
     // Whole-pixel advances per glyph, as the stored layout was measured.
     qfont.setHintingPreference(QFont::PreferFullHinting);
     return qfont;
-}
-
-// At a device pixel ratio other than 1, Qt 6.4's xcb plugin gives the window manager a resize
-// increment of one pixel scaled and, beside it, the unset base size (-1,-1) scaled: -2x-2 at
-// 1.5 and at 2. A window manager that takes a missing minimum size from a negative base size
-// (fluxbox) wraps it round as unsigned and grows the window to 65534x65534. An explicit base
-// size of nothing keeps the hints sound. It goes to the window itself, created for it by
-// winId() once the window has been placed (so its position still counts the frame):
-// QWidget::setBaseSize(0, 0) is taken for the default and passes nothing on.
-void keepBaseSizeSound(QWidget& window)
-{
-    window.winId();
-    window.windowHandle()->setBaseSize(QSize(0, 0));
 }
 
 } // namespace
@@ -149,7 +136,7 @@ void QtFormPeer::show()
     const std::vector<TControl*> tabs = form_.tabList();
     for (std::size_t i = 1; i < tabs.size(); ++i)
         QWidget::setTabOrder(widgetOf(*tabs[i - 1]), widgetOf(*tabs[i]));
-    keepBaseSizeSound(*window);
+    keepSizeHintsSound(*window);
     window->show();
     focusActiveControl();
 }

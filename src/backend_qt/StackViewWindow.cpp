@@ -5,14 +5,30 @@
 #include <QPainter>
 #include <QScreen>
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "StackPicture.h"
+#include "StackViewPlacement.h"
+#include "WindowSizeHints.h"
 
 namespace {
 
 // The gap between the two windows.
 constexpr int WindowGap = 8;
+// A title bar's height, where the main window's frame is not known yet.
+constexpr int TitleBarGuess = 24;
+// Less room than this beside the main window is no room for the picture.
+constexpr QSize LeastSize(320, 200);
+
+// The screen's work area, in Qt's device-independent pixels. At a fractional scale those are
+// rounded from the window system's pixels and may reach a pixel or two past the real area.
+QRect workArea(const QWidget& window)
+{
+    const qreal ratio = window.devicePixelRatioF();
+    const QRect area = window.screen()->availableGeometry();
+    return ratio == std::floor(ratio) ? area : area.adjusted(1, 1, -1, -1);
+}
 
 } // namespace
 
@@ -33,6 +49,8 @@ void StackViewWindow::display(StackSnapshot snapshot)
         setAccessibleDescription(rows);
     if (!opened_)
         openBesideMainWindow();
+    else if (!fitted_)
+        fitFrameInWorkArea();
     const StackPicture earlier(size(), font(), this, shown);
     const StackPicture next(size(), font(), this, shot_);
     if (const std::optional<StackPicture::Change> change = next.since(earlier)) {
@@ -51,32 +69,49 @@ void StackViewWindow::openBesideMainWindow()
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (window == this || !window->isVisible() || window->windowType() != Qt::Window)
             continue;
-        // To its right, else to its left, else below it, wherever the whole view fits on the
-        // screen; else kept on the screen at its right. The view's frame will be as tall as
-        // the main window's; while that is not known yet, a title bar's room is left for it.
-        const QRect screen = window->screen()->availableGeometry();
+        // The view's frame will be as the main window's; while that is not known yet, a title
+        // bar's room is left for it.
         QRect main = window->frameGeometry();
-        int frame = main.height() - window->height();
-        if (frame <= 0) {
-            frame = 3 * WindowGap;
-            main.setBottom(main.bottom() + frame);
+        QMargins frame(
+            window->geometry().left() - main.left(), window->geometry().top() - main.top(),
+            main.right() - window->geometry().right(), main.bottom() - window->geometry().bottom());
+        if (frame.top() <= 0) {
+            frame.setTop(TitleBarGuess);
+            main.setBottom(main.bottom() + TitleBarGuess);
         }
-        const QSize size = this->size() + QSize(WindowGap, frame);
-        const QPoint places[] = {{main.right() + 1 + WindowGap, main.top()},
-                                 {main.left() - WindowGap - size.width(), main.top()},
-                                 {main.left(), main.bottom() + 1 + WindowGap}};
-        QPoint place(std::max(screen.left(), screen.right() + 1 - size.width()), main.top());
-        for (const QPoint& candidate : places) {
-            if (screen.contains(QRect(candidate, size))) {
-                place = candidate;
-                break;
-            }
-        }
-        move(place);
+        const QRect area = workArea(*window);
+        const QSize framed = size().grownBy(frame);
+        const std::optional<QRect> place =
+            placeBesideMainWindow(area, main, framed, LeastSize.grownBy(frame), WindowGap);
+        // Where no side has room (a large scale on a small screen), at most the lower right
+        // quarter of the work area: the main window's controls lie along its top.
+        const QSize quarter = framed.boundedTo(area.size() / 2);
+        const QRect outer = place.value_or(
+            QRect(area.bottomRight() - QPoint(quarter.width() - 1, quarter.height() - 1), quarter));
+        resize(outer.size().shrunkBy(frame));
+        move(outer.topLeft());
+        keepSizeHintsSound(*this);
         QWidget::show();
         opened_ = true;
         return;
     }
+}
+
+void StackViewWindow::fitFrameInWorkArea()
+{
+    // Placed with the main window's frame for its own; another window manager's frame, or
+    // its rounding at a scale, may differ by a few pixels.
+    const QRect frame = frameGeometry();
+    if (frame == geometry())
+        return; // not framed yet
+    fitted_ = true;
+    const QRect area = workArea(*this);
+    if (area.contains(frame))
+        return;
+    const QSize fits = frame.size().boundedTo(area.size());
+    resize(size() - (frame.size() - fits));
+    move(std::clamp(frame.left(), area.left(), area.right() + 1 - fits.width()),
+         std::clamp(frame.top(), area.top(), area.bottom() + 1 - fits.height()));
 }
 
 void StackViewWindow::paintEvent(QPaintEvent* event)

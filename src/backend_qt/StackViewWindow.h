@@ -5,7 +5,7 @@
 // snapshot moves the bars already drawn inside the window system and repaints only what
 // differs, so that watching up to 30 times a second sends the window system a few columns
 // a time, not the whole window. It opens beside the program's main window once that is on
-// the screen, and closing it only hides it.
+// the screen, as StackViewPlacement.h says, and closing it only hides it.
 #pragma once
 
 #include <QWidget>
@@ -24,7 +24,10 @@ protected:
 
 private:
     void openBesideMainWindow();
+    // Once the window manager has framed it: the frame it really has, kept in the work area.
+    void fitFrameInWorkArea();
 
     StackSnapshot shot_;
     bool opened_ = false;
+    bool fitted_ = false;
 };
