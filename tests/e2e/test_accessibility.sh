@@ -10,7 +10,8 @@
 # screen_reader.py). The window class stays the desktop entry's id.
 # Listening to children-changed events, it hears every new log line within a
 # second, a burst in one announcement, and finds the log a list named "Event
-# log" with rows as list items, no row action and no headers. With
+# log" with rows as list items, no row action and no headers; the last line of
+# a burst is announced however soon it follows the announcement before. With
 # --stack-view, the "Call stack" window tells its row count only as it changes.
 
 # A private D-Bus session for this test alone, before anything else runs.
@@ -41,6 +42,17 @@ import -window root "$E2E_ARTIFACTS/accessibility.png"
 
 wmctrl -i -c "$WINDOW"
 app_wait_exit 20 || fail "still running 20 s after the close request"
+
+# The last line of a burst that follows an announcement at once is announced
+# too (see burst_end_reader.py), in a fresh program whose log holds nothing yet.
+rm -rf "$WORK_DIR"
+app_start "$1"
+app_window
+code=0
+timeout 60 /usr/bin/python3 "$(dirname "$0")/burst_end_reader.py" || code=$?
+[ "$code" = 0 ] || fail "the screen-reader client of a burst's end failed (exit $code)"
+wmctrl -i -c "$WINDOW"
+app_wait_exit 20 || fail "still running 20 s after the close request, after the burst"
 
 # With the call-stack window open, a screen reader is told its row count only
 # when that changes (see stack_view_reader.py).

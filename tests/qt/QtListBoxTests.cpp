@@ -1,7 +1,9 @@
 // The list box mirrors its lines through a view over the component's strings: every line
 // appears as a row of the stored item height once the pump ran, adding lines neither
 // scrolls the view nor moves the selection, and the keys move the selection by rows.
+#include <QAccessible>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
 #include <QScreen>
