@@ -1,5 +1,6 @@
 #include "WindowSystemStart.h"
 
+#include <QGuiApplication>
 #include <QString>
 #include <cerrno>
 #include <cstdio>
@@ -229,6 +230,24 @@ void PlatformStartGuard::end()
     {
         const std::lock_guard lock(heldMutex);
         messages.swap(held);
+    }
+    // With both displays named and no platform chosen, Qt tries Wayland first and falls back
+    // to X11. Where that happened, what Qt said of the Wayland display it could not open
+    // becomes one line of ours that says which display was used instead.
+    if (QGuiApplication::platformName() == QLatin1String("xcb") &&
+        environment("QT_QPA_PLATFORM").empty() && !environment("WAYLAND_DISPLAY").empty()) {
+        const auto ofWayland = [](const HeldMessage& message) {
+            return message.text.contains(QLatin1String("wayland"), Qt::CaseInsensitive) ||
+                   message.text.contains(QLatin1String("wl_display"));
+        };
+        if (std::erase_if(messages, ofWayland) > 0) {
+            const std::string cause = waylandProblem().value_or(
+                "cannot open a display: the Wayland display WAYLAND_DISPLAY=" +
+                environment("WAYLAND_DISPLAY") + " did not start");
+            std::fprintf(stderr, "Vantrel: %s; the window opens on the X display DISPLAY=%s\n",
+                         cause.substr(cause.find(": ") + 2).c_str(),
+                         environment("DISPLAY").c_str());
+        }
     }
     for (const HeldMessage& message : messages)
         qt_message_output(message.type, QMessageLogContext(nullptr, 0, nullptr, message.category),

@@ -16,7 +16,10 @@
 // reason for refusing us; on Wayland, where QT_QPA_PLATFORM is wayland, or unset with
 // WAYLAND_DISPLAY set and DISPLAY not: no compositor listening on the socket WAYLAND_DISPLAY
 // names, or no XDG_RUNTIME_DIR to find it in), or else the warning Qt gave before it. Before
-// it ends, `onFailure` runs, for what must be left whole.
+// it ends, `onFailure` runs, for what must be left whole. Where Qt, with no platform chosen,
+// could not open the Wayland display WAYLAND_DISPLAY names and fell back to X11, what it said
+// of Wayland is passed on as one line that names the display it could not open and the one
+// used instead.
 class PlatformStartGuard {
 public:
     explicit PlatformStartGuard(std::function<void()> onFailure = {});

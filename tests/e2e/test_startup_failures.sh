@@ -3,7 +3,8 @@
 # server answers, a server that refuses us, a Wayland display whose socket is
 # missing or stale or cannot be looked for, a platform plugin that cannot
 # start. Each ends with one line on stderr that names the cause and exit
-# status 1, never an abort, and a trace begun is left whole.
+# status 1, never an abort, and a trace begun is left whole. A stale Wayland
+# socket beside a working X display is told in one line, and the window opens.
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
 # shellcheck source=tests/e2e/xserver.sh
@@ -78,3 +79,17 @@ expect_failure "Wayland, a stale socket, no platform chosen" \
 expect_failure "Wayland, no runtime directory" \
   "^Vantrel: cannot open a display: XDG_RUNTIME_DIR is not set, in which WAYLAND_DISPLAY=vantrel-stale would lie$" \
   -u DISPLAY -u XDG_RUNTIME_DIR QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=vantrel-stale
+
+# A stale Wayland socket beside a working X display: Qt tries Wayland first and falls back
+# to X11; what it said of Wayland becomes one line of ours, and the window opens.
+APP_ENV=(-u QT_QPA_PLATFORM WAYLAND_DISPLAY=vantrel-stale XDG_RUNTIME_DIR="$runtime")
+failures_dir="$WORK_DIR" # app_start makes a work directory of its own
+trap 'x_server_stop; cleanup; rm -rf "$failures_dir"' EXIT
+app_start "$binary"
+app_window
+want="Vantrel: no Wayland compositor answers at WAYLAND_DISPLAY=vantrel-stale ($runtime/vantrel-stale: Connection refused); the window opens on the X display DISPLAY=$DISPLAY"
+[ "$(cat "$WORK_DIR/app.out")" = "$want" ] ||
+  fail "a stale Wayland socket beside X: the program said '$(head -c 500 "$WORK_DIR/app.out")', want '$want'"
+log "a stale Wayland socket beside X: the window opened, '$(cat "$WORK_DIR/app.out")'"
+wmctrl -i -c "$WINDOW"
+app_wait_exit 20 || fail "a stale Wayland socket beside X: still running 20 s after the close request"
