@@ -21,6 +21,9 @@
 #include "VantrelUnit.h"
 #include "VirtualRun.h"
 #include "app/TApplication.h"
+#include "components/TButton.h"
+#include "components/TTimer.h"
+#include "loop/MessageLoop.h"
 
 namespace {
 
@@ -192,6 +195,8 @@ TEST(RunRecorder, TheReplayOfARecordedRunWritesTheSameLogLineForLine)
         SCOPED_TRACE(recorded.text);
         SCOPED_TRACE("the run's log:\n" + logText(recorded.log));
 
+        EXPECT_EQ(recorded.text.find("modal box"), std::string::npos)
+            << "every handler ran in a pump call or at the top level";
         const Scenario scenario = ParseScenario(recorded.text);
         ASSERT_EQ(scenario.actions.size(), c.inputs.size());
         ScenarioRunner runner(scenario);
@@ -209,6 +214,39 @@ TEST(RunRecorder, TheReplayOfARecordedRunWritesTheSameLogLineForLine)
             EXPECT_LE(std::chrono::abs(replayed[i].at - recorded.log[i].at), Closeness);
         }
     }
+}
+
+TEST(RunRecorder, NotesWhereAModalBoxsOwnLoopBeganToRunHandlers)
+{
+    // A box that a handler opens runs the loop itself until it closes, outside any pump call;
+    // a replay's box closes at once, so the record says where the run went its own way.
+    HeadlessBackend backend;
+    TApplication application(backend);
+    RunRecorder recorder(backend.virtualClock());
+    MessageLoop::current().observe(&recorder);
+    TTimer timer(&application);
+    timer.Interval = 100;
+    timer.Enabled = true;
+    timer.OnTimer = [](TObject*) {};
+    auto* button = new TButton(&application);
+    button->Name = "Button1";
+    button->OnClick = [](TObject*) {
+        for (int message = 0; message < 3; ++message)
+            MessageLoop::current().handleMessage(); // waits for the ticks at 100 and 200 ms
+    };
+    backend.virtualClock().advanceTo(50ms);
+    application.queue().post({MessageKind::Click, button});
+    MessageLoop::current().handleMessage();
+    MessageLoop::current().processMessages(); // a pump call's ticks are no modal loop's
+    MessageLoop::current().observe(nullptr);
+
+    ASSERT_EQ(recorder.record().notes.size(), 1u);
+    EXPECT_EQ(recorder.record().notes[0].at, 100ms);
+    const std::string text = RecordingText(recorder.record(), 1s);
+    EXPECT_NE(text.find("# at 0.100 s, from here a modal box's own message loop ran handlers"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(ParseScenario(text).actions.size(), 1u);
 }
 
 } // namespace

@@ -167,7 +167,13 @@ std::string RecordingText(const RunRecord& record, SteadyTime now)
 
     std::optional<std::int64_t> cursor;
     SteadyTime last{0};
+    auto note = record.notes.begin();
+    const auto notesUntil = [&](std::optional<SteadyTime> until) {
+        for (; note != record.notes.end() && (!until || note->at <= *until); ++note)
+            text += "# at " + secondsText(note->at) + ", " + oneLine(note->text) + "\n";
+    };
     for (const RunRecord::Action& action : record.actions) {
+        notesUntil(action.at);
         if (cursor != wholeMilliseconds(action.at)) {
             cursor = wholeMilliseconds(action.at);
             text += "at " + millisecondsText(action.at) + "\n";
@@ -175,6 +181,7 @@ std::string RecordingText(const RunRecord& record, SteadyTime now)
         text += actionText(action);
         last = std::max(last, action.at);
     }
+    notesUntil(std::nullopt);
 
     const SteadyTime ended = record.endedAt.value_or(now);
     text += "# " + (record.endedAt ? record.ending : std::string("the recording stopped")) +

@@ -2,7 +2,7 @@
 // whole second in which the program started, from which every time counts; each click, check
 // box change and close-box use with the moment the loop took it and its place in the log; the
 // measured length of each computation of Function1 and the median of those and of the wait
-// loops' passes; and when and how the run ended.
+// loops' passes; what a replay cannot do as the run did; and when and how the run ended.
 #pragma once
 
 #include <cstddef>
@@ -27,8 +27,15 @@ struct RunRecord {
         bool inPumpOfLine = false;
     };
 
+    // Something that a replay cannot do as the run did, from `at` on, for the reader.
+    struct Note {
+        SteadyTime at; // since `start`
+        std::string text;
+    };
+
     LocalTime start;
     std::vector<Action> actions; // in the order they were taken
+    std::vector<Note> notes;     // in the order they came
     // Each computation's length, in the order they began; none for one that had not ended.
     std::vector<std::optional<SteadyTime>> computationLengths;
     MedianDuration computations;

@@ -68,6 +68,16 @@ void RunRecorder::dispatchBegin(MessageTarget& target)
         if (const auto* component = dynamic_cast<const TComponent*>(&target))
             log_ = FindListBox(*component);
     }
+    // A handler runs inside another that is not in a pump call: a modal box's own loop (an
+    // error box's), which a replay's box, closed at once, does not run.
+    Frame& top = frames_.back();
+    if (frames_.size() > 1 && !top.pumping && !top.inModalLoop) {
+        top.inModalLoop = true;
+        record_.notes.push_back(
+            {sinceStart(), "from here a modal box's own message loop ran handlers (an error box "
+                           "open in the run); a replay closes the box at once and runs none "
+                           "there, so its log may differ from this point"});
+    }
     // Posted messages are taken first in, first out, before any tick; a tick is never posted.
     if (!posted_.empty() && posted_.front().target == &target) {
         taken(posted_.front());

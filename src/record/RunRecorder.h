@@ -10,6 +10,9 @@
 // call during which the last of those lines was written says so: once that call returns, its
 // caller may write the next line without polling again.
 //
+// A handler dispatched inside another that is not in a pump call runs in a modal box's own
+// loop (an error box's), which a replay does not have; the record notes where that began.
+//
 // A computation of Function1 is timed from the moment its work buffer is obtained to its
 // release, less the time of the handlers that its pump calls dispatched: what a replay spends
 // on one computation. A wait pass is a pump call made outside a computation, by a run waiting
@@ -68,6 +71,7 @@ private:
         SteadyTime pumpBegan{0};
         SteadyTime inHandlersAtPump{0};
         std::size_t linesAtPump = 0; // in the log when the pump call began
+        bool inModalLoop = false;    // it ran a handler outside a pump call
     };
 
     void acquired();
