@@ -80,9 +80,9 @@ public:
 private:
     static constexpr std::size_t MostWords = 1 + MostDurations;
 
-    // Splits no further than one word past the longest statement (a `computations` line
-    // full), so that a line too long for any statement is an error without holding all of
-    // its words.
+    // Splits no more words than the longest statement has (a full `computations` line) and
+    // notes whether more follow, so that a line too long for any statement is an error
+    // without holding all of its words.
     void split(const std::string& text)
     {
         std::size_t at = 0;
