@@ -11,7 +11,7 @@ using Lines = std::vector<std::string>;
 
 const std::string On = "Test Started ------------ Timer ON";
 const std::string Off = "Test Finished ----------- Timer OFF";
-const Lines Trace1 = Scenario::trace1("Timer1");
+const Lines Trace1 = ScenarioFixture::trace1("Timer1");
 
 TEST(Heartbeat, EachTickAdvancesTheCaptionByOneWrappingAtTheIntegerRange)
 {
@@ -27,7 +27,7 @@ TEST(Heartbeat, EachTickAdvancesTheCaptionByOneWrappingAtTheIntegerRange)
         {"not a number", {"1", "2"}},
         {"", {"1", "2"}},
     };
-    Scenario s;
+    ScenarioFixture s;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption);
         Form1->Label1->Caption = c.caption;
@@ -43,7 +43,7 @@ TEST(Heartbeat, EachTickAdvancesTheCaptionByOneWrappingAtTheIntegerRange)
 
 TEST(Heartbeat, CountsDispatchedTicksOnlyStandingStillWhileAComputationDoesNotPump)
 {
-    Scenario s;
+    ScenarioFixture s;
     s.run.computation = 1000ms;
     s.backend.at(450ms, [] { EXPECT_EQ(Form1->Label1->Caption.get(), "4"); });
     s.backend.click(500ms, Form1->Button1);
@@ -68,7 +68,7 @@ TEST(Heartbeat, CountsDispatchedTicksOnlyStandingStillWhileAComputationDoesNotPu
 
 TEST(Heartbeat, MovesDuringThePumpCallsOfAComputation)
 {
-    Scenario s;
+    ScenarioFixture s;
     s.run.computation = 3200ms; // 50 ms a slice
     Form1->CheckBox1->Checked = true;
     s.backend.click(0ms, Form1->Button1);
@@ -100,13 +100,13 @@ TEST(Closing, EitherCommandWhileIdleLogsItsLineAndEndsTheProgram)
     for (const Case& c :
          {Case{&TForm1::Button3, "Close()"}, Case{&TForm1::Button4, "Application->Terminate()"}}) {
         SCOPED_TRACE(c.line);
-        Scenario s;
+        ScenarioFixture s;
         s.backend.click(1000ms, Form1->*c.button);
 
         Application->Run();
 
         EXPECT_EQ(s.now(), 1000ms);
-        EXPECT_EQ(s.lines, Scenario::at(1000ms, {c.line}));
+        EXPECT_EQ(s.lines, ScenarioFixture::at(1000ms, {c.line}));
         EXPECT_TRUE(Form1->Visible);
     }
 }
@@ -115,18 +115,18 @@ TEST(Closing, TerminateAndCloseClickedTogetherBothLogTheirLinesBeforeTheProgramE
 {
     // The termination request is taken only after the posted messages, so the click that
     // arrived with it is still handled.
-    Scenario s;
+    ScenarioFixture s;
     s.backend.click(1000ms, Form1->Button4);
     s.backend.click(1000ms, Form1->Button3);
 
     Application->Run();
 
-    EXPECT_EQ(s.lines, Scenario::at(1000ms, {"Application->Terminate()", "Close()"}));
+    EXPECT_EQ(s.lines, ScenarioFixture::at(1000ms, {"Application->Terminate()", "Close()"}));
 }
 
 TEST(Closing, CloseDuringAPumpedComputationEndsWhenTheRunHasReturned)
 {
-    Scenario s;
+    ScenarioFixture s;
     s.run.computation = 640ms; // 10 ms a slice
     s.backend.toggle(0ms, Form1->CheckBox1, true);
     s.backend.click(0ms, Form1->Button1);
@@ -143,12 +143,12 @@ TEST(Closing, CloseDuringAPumpedComputationEndsWhenTheRunHasReturned)
 
     EXPECT_TRUE(terminatedBeforeTheRunEnded);
     // The run's pump calls after 1300 ms still ran: its last slice ends at 1640 ms.
-    EXPECT_EQ(s.lines, Scenario::concat({
-                           Scenario::at(0ms, {On}),
-                           Scenario::at(1000ms, {Trace1[0], Trace1[1], Trace1[2]}),
-                           Scenario::at(1200ms, {Off}),
-                           Scenario::at(1300ms, {"Close()"}),
-                           Scenario::at(1640ms, {Trace1[3]}),
+    EXPECT_EQ(s.lines, ScenarioFixture::concat({
+                           ScenarioFixture::at(0ms, {On}),
+                           ScenarioFixture::at(1000ms, {Trace1[0], Trace1[1], Trace1[2]}),
+                           ScenarioFixture::at(1200ms, {Off}),
+                           ScenarioFixture::at(1300ms, {"Close()"}),
+                           ScenarioFixture::at(1640ms, {Trace1[3]}),
                        }));
     EXPECT_EQ(s.now(), 1640ms);
 }
@@ -166,15 +166,15 @@ TEST_F(Standstill, ClosingDuringItTheProgramRunsOnUntilTimerOnBreaksIt)
 
     Application->Run();
 
-    EXPECT_EQ(s.lines, Scenario::concat({
+    EXPECT_EQ(s.lines, ScenarioFixture::concat({
                            untilTheStandstill(),
-                           Scenario::at(3100ms, {Off}),
-                           Scenario::at(3500ms, {"Application->Terminate()"}),
-                           Scenario::at(3700ms, {"Close()"}),
-                           Scenario::at(3900ms, {"Application->Terminate()"}),
-                           Scenario::at(5000ms, {On}),
+                           ScenarioFixture::at(3100ms, {Off}),
+                           ScenarioFixture::at(3500ms, {"Application->Terminate()"}),
+                           ScenarioFixture::at(3700ms, {"Close()"}),
+                           ScenarioFixture::at(3900ms, {"Application->Terminate()"}),
+                           ScenarioFixture::at(5000ms, {On}),
                            timer2RunFrom(5000ms),
-                           Scenario::at(5512ms, {Trace1[3]}),
+                           ScenarioFixture::at(5512ms, {Trace1[3]}),
                        }));
     EXPECT_EQ(s.now(), 5512ms); // Run returned as soon as the outermost run returned
     EXPECT_EQ(StrToIntDef(heartbeatAt4900, 0) - StrToIntDef(heartbeatAt3600, 0), 13);
@@ -182,17 +182,17 @@ TEST_F(Standstill, ClosingDuringItTheProgramRunsOnUntilTimerOnBreaksIt)
 
 TEST(Closing, AClickDuringAnUnpumpedComputationIsHandledAfterItWithThatTimeStamp)
 {
-    Scenario s;
+    ScenarioFixture s;
     s.run.computation = 1500ms;
     s.backend.click(0ms, Form1->Button1);
     s.backend.click(1200ms, Form1->Button4);
 
     Application->Run();
 
-    EXPECT_EQ(s.lines, Scenario::concat({
-                           Scenario::at(0ms, {On}),
-                           Scenario::at(1000ms, {Trace1[0], Trace1[1], Trace1[2]}),
-                           Scenario::at(2500ms, {Trace1[3], "Application->Terminate()"}),
+    EXPECT_EQ(s.lines, ScenarioFixture::concat({
+                           ScenarioFixture::at(0ms, {On}),
+                           ScenarioFixture::at(1000ms, {Trace1[0], Trace1[1], Trace1[2]}),
+                           ScenarioFixture::at(2500ms, {Trace1[3], "Application->Terminate()"}),
                        }));
     EXPECT_EQ(s.now(), 2500ms);
 }

@@ -1,5 +1,6 @@
 // A recorded run written as a scenario: what the scenario parser reads back from it is the
-// recording, to the millisecond, with the medians as settings and an end after the run.
+// recording, to the millisecond, each action with its place in the log, the medians as
+// settings, each computation's own length, and an end after the run.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -16,31 +17,36 @@ using Kind = RunRecord::Action::Kind;
 
 constexpr LocalTime MarchFirst{1'803'945'570'000}; // 2027-03-01 23:59:30
 
-TEST(RecordingText, ReadsBackAsTheRecordedActionsEachAtTheMillisecondItWasPostedIn)
+TEST(RecordingText, ReadsBackAsTheRecordedActionsEachAtTheMillisecondItWasTakenInAndItsLine)
 {
     RunRecord record;
     record.start = MarchFirst;
     record.actions = {
-        {Kind::Check, "CheckBox1", "Using Application->ProcessMessage() in for loop", 437ms},
-        {Kind::Click, "Button1", "Timer ON", 1234ms + 1us},
-        {Kind::Click, "Button5", "SaveLog", 1234999us}, // the same millisecond as above
-        {Kind::Uncheck, "CheckBox1", "a caption\non two lines", 2s},
-        {Kind::CloseBox, "", "", 3601s},
+        {Kind::Check, "CheckBox1", "Using Application->ProcessMessage() in for loop", 437ms, 0},
+        {Kind::Click, "Button1", "Timer ON", 1234ms + 1us, 0},
+        // The same millisecond as above, after the line "Timer ON" wrote.
+        {Kind::Click, "Button5", "SaveLog", 1234999us, 1},
+        {Kind::Uncheck, "CheckBox1", "a caption\non two lines", 2s, 14, true},
+        {Kind::Click, "Button2", "Timer OFF", 2s + 1ms, std::nullopt},
+        {Kind::CloseBox, "", "", 3601s, 30, true},
     };
     record.endedAt = 3601s + 300ms;
 
     const Scenario scenario = ParseScenario(RecordingText(record, 4000s));
     EXPECT_EQ(scenario.start.milliseconds, MarchFirst.milliseconds);
+    using Anchor = Scenario::Anchor;
     const struct {
         Scenario::Action::Kind kind;
         const char* control;
         Milliseconds at;
+        std::optional<Anchor> anchor;
     } expected[] = {
-        {Scenario::Action::Kind::Check, "CheckBox1", 437ms},
-        {Scenario::Action::Kind::Click, "Button1", 1234ms},
-        {Scenario::Action::Kind::Click, "Button5", 1234ms},
-        {Scenario::Action::Kind::Uncheck, "CheckBox1", 2000ms},
-        {Scenario::Action::Kind::CloseBox, "", 3'601'000ms},
+        {Scenario::Action::Kind::Check, "CheckBox1", 437ms, Anchor{0}},
+        {Scenario::Action::Kind::Click, "Button1", 1234ms, Anchor{0}},
+        {Scenario::Action::Kind::Click, "Button5", 1234ms, Anchor{1}},
+        {Scenario::Action::Kind::Uncheck, "CheckBox1", 2000ms, Anchor{14, true}},
+        {Scenario::Action::Kind::Click, "Button2", 2001ms, std::nullopt},
+        {Scenario::Action::Kind::CloseBox, "", 3'601'000ms, Anchor{30, true}},
     };
     ASSERT_EQ(scenario.actions.size(), std::size(expected));
     for (std::size_t i = 0; i < std::size(expected); ++i) {
@@ -48,6 +54,7 @@ TEST(RecordingText, ReadsBackAsTheRecordedActionsEachAtTheMillisecondItWasPosted
         EXPECT_EQ(scenario.actions[i].kind, expected[i].kind);
         EXPECT_EQ(scenario.actions[i].control, expected[i].control);
         EXPECT_EQ(scenario.actions[i].at, expected[i].at);
+        EXPECT_EQ(scenario.actions[i].anchor, expected[i].anchor);
     }
     // A second after the run ended, so that a replay ends with the program.
     EXPECT_EQ(scenario.end, 3'602'300ms);
@@ -56,7 +63,7 @@ TEST(RecordingText, ReadsBackAsTheRecordedActionsEachAtTheMillisecondItWasPosted
 TEST(RecordingText, EndsASecondAfterTheRecordingStoppedWhenTheRunHadNotEnded)
 {
     RunRecord record;
-    record.actions = {{Kind::Click, "Button1", "Timer ON", 5s}};
+    record.actions = {{Kind::Click, "Button1", "Timer ON", 5s, 0}};
     const std::string text = RecordingText(record, 7500ms);
     EXPECT_EQ(ParseScenario(text).end, 8500ms);
     EXPECT_NE(text.find("# the recording stopped at 7.500 s\n"), std::string::npos) << text;
@@ -99,6 +106,45 @@ TEST(RecordingText, SetsTheMediansRoundedToTheMillisecondOrLeavesTheDefault)
         const Scenario scenario = ParseScenario(text);
         EXPECT_EQ(scenario.computation, c.computation) << text;
         EXPECT_EQ(scenario.waitPass, c.waitPass) << text;
+    }
+}
+
+TEST(RecordingText, ListsEachComputationsOwnLengthWithTheMedianForOneThatHadNotEnded)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::optional<SteadyTime>> lengths;
+        Milliseconds computation; // as read back
+        std::vector<Milliseconds> computations;
+    };
+    const std::vector<std::optional<SteadyTime>> eleven(11, 150ms);
+    const Case cases[] = {
+        {"none began: no list", {}, Scenario::DefaultComputation, {}},
+        {"none ended: no list, every one takes the default",
+         {std::nullopt},
+         Scenario::DefaultComputation,
+         {}},
+        {"each rounded to the nearest millisecond, in order",
+         {212400us, 197600us, 1300ms},
+         212ms,
+         {212ms, 198ms, 1300ms}},
+        {"more than a line holds", eleven, 150ms, std::vector<Milliseconds>(11, 150ms)},
+        {"one that had not ended, before and after ones that had, takes the median",
+         {100ms, std::nullopt, 300ms, 400ms, std::nullopt},
+         300ms,
+         {100ms, 300ms, 300ms, 400ms, 300ms}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunRecord record;
+        record.computationLengths = c.lengths;
+        for (const std::optional<SteadyTime>& length : c.lengths)
+            if (length)
+                record.computations.add(*length);
+        const std::string text = RecordingText(record, 1s);
+        const Scenario scenario = ParseScenario(text);
+        EXPECT_EQ(scenario.computation, c.computation) << text;
+        EXPECT_EQ(scenario.computations, c.computations) << text;
     }
 }
 

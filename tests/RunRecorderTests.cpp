@@ -1,11 +1,15 @@
 // A run of the program recorded as the real program records itself, here on the headless
-// backend and the virtual clock, where what the run did is known exactly: the recording holds
-// each action at the moment its input was posted (or at a tick's deadline passed then) and the
-// computation and wait pass the run took, and the scenario tool replays it to the same log,
-// stamp for stamp and moment for moment.
+// backend and the virtual clock, and then replayed from the recording's text: the replay
+// writes the same log, line for line, each line close to the moment the run wrote it.
+//
+// The run is made to differ from its replay as a real one does: each computation takes its
+// own length, so that one median would not do, and every log line costs the run a little time
+// that no computation accounts for (a real window draws it), so that the run falls behind
+// the replay between the moments at which both wait for a tick. An action recorded close to a
+// tick or to the end of a computation is then reached earlier in the replay than its time,
+// and only its place in the log keeps it where the run took it.
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,7 +30,8 @@ namespace {
 using namespace std::chrono_literals;
 using Kind = Scenario::Action::Kind;
 
-// What the user does, and when.
+// What the user does, and when: posted at the first poll from then on, as a real window posts
+// input when the loop next collects it.
 struct Input {
     Kind kind;
     std::string control; // a component name; none for the close box
@@ -41,9 +46,6 @@ struct LogLine {
 struct RecordedRun {
     std::string text;
     std::vector<LogLine> log;
-    // When each input was posted: at the first poll from its moment on, which comes later while
-    // a computation runs without pumping.
-    std::vector<SteadyTime> posted;
 };
 
 TControl* control(const std::string& name)
@@ -55,10 +57,15 @@ TControl* control(const std::string& name)
     return nullptr;
 }
 
-// Runs the program, started at `start`, on the virtual clock with `inputs`, which must end it,
-// a computation taking `computation` and a wait pass `waitPass`; records it.
-RecordedRun recordRun(LocalTime start, Milliseconds computation, Milliseconds waitPass,
-                      const std::vector<Input>& inputs)
+struct RunTimes {
+    std::vector<Milliseconds> computations; // each computation's own length, in order
+    Milliseconds waitPass;
+    Milliseconds lineCost; // time that each log line takes the run beyond the computations
+};
+
+// Runs the program, started at `start`, on the virtual clock with `inputs`, which must end it;
+// records it.
+RecordedRun recordRun(LocalTime start, const RunTimes& times, const std::vector<Input>& inputs)
 {
     HeadlessBackend backend(start);
     RunRecorder recorder(backend.virtualClock());
@@ -66,21 +73,22 @@ RecordedRun recordRun(LocalTime start, Milliseconds computation, Milliseconds wa
     {
         TApplication application(backend);
         VirtualRun run(backend, &recorder);
-        run.computation = computation;
-        run.waitPass = waitPass;
+        run.computations = times.computations;
+        run.computation = 1ms; // a run that needs more computations than given goes wrong
+        run.waitPass = times.waitPass;
         recorder.watchBuffers();
-        recorder.followTimers(application.queue());
         backend.onChanged = [&](TControl& changed, Aspect aspect) {
             auto* log = dynamic_cast<TListBox*>(&changed);
-            if (log != nullptr && aspect == Aspect::Items && log->Items->Count() > 0)
-                result.log.push_back({backend.virtualClock().steadyNow(),
-                                      std::string((*log->Items)[log->Items->Count() - 1])});
+            if (log == nullptr || aspect != Aspect::Items || log->Items->Count() == 0)
+                return;
+            result.log.push_back({backend.virtualClock().steadyNow(),
+                                  std::string((*log->Items)[log->Items->Count() - 1])});
+            backend.advance(times.lineCost);
         };
         Application->Title = "Vantrel Problem";
         Application->CreateForm(Form1);
         for (const Input& input : inputs) {
-            backend.at(input.at, [&, input] {
-                result.posted.push_back(backend.virtualClock().steadyNow());
+            backend.at(input.at, [input] {
                 TControl* target = input.kind == Kind::CloseBox ? Form1 : control(input.control);
                 const MessageKind kind = input.kind == Kind::Click      ? MessageKind::Click
                                          : input.kind == Kind::CloseBox ? MessageKind::Close
@@ -96,118 +104,149 @@ RecordedRun recordRun(LocalTime start, Milliseconds computation, Milliseconds wa
     return result;
 }
 
-TEST(RunRecorder, TheReplayOfARecordedRunWritesTheSameLogAtTheSameMoments)
+// The log of a run as one text, a line each, with the moment of each line.
+std::string logText(const std::vector<LogLine>& log)
+{
+    std::string text;
+    for (const LogLine& line : log)
+        text += std::to_string(std::chrono::duration_cast<Milliseconds>(line.at).count()) +
+                " ms: " + line.item + "\n";
+    return text;
+}
+
+TEST(RunRecorder, TheReplayOfARecordedRunWritesTheSameLogLineForLine)
 {
     // The run starts 400 ms into a second; the recording counts from the whole second.
     constexpr LocalTime Start{HeadlessBackend::DefaultStart.milliseconds + 400};
     constexpr Milliseconds IntoTheSecond = 400ms;
+    // Each line of the log costs the run this much; the lines that a run writes without
+    // waiting for a tick leave it at most a few dozen of them behind its replay.
+    constexpr Milliseconds LineCost = 1ms;
+    constexpr SteadyTime Closeness = 100ms;
     struct Case {
         const char* name;
-        Milliseconds computation;
-        Milliseconds waitPass;
-        bool waits; // whether a run waits for a busy flag, so that wait passes are measured
+        RunTimes times;
         std::vector<Input> inputs;
-        std::optional<std::size_t> postedLate; // an input made while a computation did not pump
     };
     const Case cases[] = {
-        {"CheckBox1 off: the basic traces; \"Timer OFF\" clicked during a computation, which "
-         "does not pump, is posted when it ends",
-         192ms,
-         2ms,
-         false,
+        {"CheckBox1 off: \"Timer OFF\" clicked while Timer2's run computes, which does not pump, "
+         "is taken after the run, with a heartbeat tick long due and Timer1's next far off",
+         {{180ms, 240ms, 150ms, 260ms, 170ms, 230ms}, 1ms, LineCost},
          {
              {Kind::Click, "Button1", 300ms},
-             {Kind::Click, "Button2", 5400ms}, // Timer1's run of 5300 ms computes until 5492 ms
-             {Kind::Click, "Button3", 6000ms},
-         },
-         1},
-        {"CheckBox1 on: a standstill from 3200 ms, broken by \"Timer ON\"; CheckBox2's sleeps "
-         "lie outside the wait passes; ended by the close box",
-         192ms,
-         2ms,
-         true,
+             // Timer1's run at 3300 ms computes until about 3450 ms, Timer2's until 4110 ms.
+             {Kind::Click, "Button2", 3660ms},
+             {Kind::Click, "Button3", 5000ms},
+         }},
+        {"CheckBox1 on: \"Timer OFF\" clicked in a pump call of Timer1's computation, and "
+         "\"Timer ON\" in the last pump call of another's, which the replay comes to before "
+         "the click's time",
+         {{300ms, 120ms, 250ms}, 1ms, LineCost},
          {
              {Kind::Check, "CheckBox1", 100ms},
-             {Kind::Check, "CheckBox2", 150ms},
              {Kind::Click, "Button1", 200ms},
-             {Kind::Click, "Button2", 3700ms},
-             {Kind::Click, "Button1", 4700ms},
-             {Kind::Click, "Button2", 5600ms},
-             {Kind::Uncheck, "CheckBox1", 5700ms},
-             {Kind::CloseBox, "", 5800ms},
-         },
-         std::nullopt},
+             {Kind::Click, "Button2", 1310ms}, // the run at 1201 ms computes until 1503 ms
+             {Kind::Click, "Button1", 1700ms},
+             // The run at 2701 ms computes from 2703 ms for 120 ms, its last pump call at
+             // 2821 ms, 3 ms later than in the replay.
+             {Kind::Click, "Button1", 2820ms},
+             {Kind::Click, "Button2", 3500ms},
+             {Kind::Click, "Button3", 3900ms},
+         }},
+        {"standstill: Timer2's tick waits on top of Timer1's run, Timer1's next on top of it; "
+         "\"Timer OFF\" and \"Timer ON\" are taken in wait passes, \"Timer OFF\" again in "
+         "the pump calls of the run that then goes on; a click made in that run's last slice "
+         "is taken in the wait pass below it, after the run's last line and before the waiting "
+         "run goes on, which the replay comes to before the click's time",
+         {{400ms, 300ms, 350ms, 256ms, 280ms, 310ms, 290ms}, 2ms, LineCost},
+         {
+             {Kind::Check, "CheckBox1", 100ms},
+             {Kind::Click, "Button1", 200ms},
+             {Kind::Click, "Button2", 4500ms},
+             {Kind::Click, "Button1", 5000ms},
+             {Kind::Click, "Button2", 5030ms},
+             {Kind::Click, "Button2",
+              5258ms}, // after the last pump call of Timer1's run, at 5256 ms
+             {Kind::Uncheck, "CheckBox1", 8000ms},
+             {Kind::CloseBox, "", 8500ms},
+         }},
+        {"\"Timer OFF\" a millisecond before Timer1's first tick, then \"Timer ON\" again",
+         {{}, 1ms, LineCost},
+         {
+             {Kind::Click, "Button1", 300ms},
+             {Kind::Click, "Button2", 1300ms}, // the tick is due at 1301 ms, in the replay at 1300
+             {Kind::Click, "Button1", 1400ms},
+             {Kind::Click, "Button3", 2000ms},
+         }},
+        {"CheckBox1 off: \"Timer OFF\" clicked while Timer2's run computes, which ends "
+         "a few milliseconds after Timer1's next tick fell due, is taken before that tick; the "
+         "replay comes to the tick before the click's time",
+         {{150ms, 200ms, 150ms, 280ms, 280ms, 283ms}, 1ms, LineCost},
+         {
+             {Kind::Click, "Button1", 300ms},
+             // Timer2's run at 3454 ms computes until 4305 ms, past the tick due at 4301 ms.
+             {Kind::Click, "Button2", 4000ms},
+             {Kind::Click, "Button3", 5000ms},
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const RecordedRun recorded = recordRun(Start, c.computation, c.waitPass, c.inputs);
+        const RecordedRun recorded = recordRun(Start, c.times, c.inputs);
         SCOPED_TRACE(recorded.text);
+        SCOPED_TRACE("the run's log:\n" + logText(recorded.log));
 
+        EXPECT_EQ(recorded.text.find("modal box"), std::string::npos)
+            << "every handler ran in a pump call or at the top level";
         const Scenario scenario = ParseScenario(recorded.text);
-        EXPECT_EQ(scenario.start.milliseconds, HeadlessBackend::DefaultStart.milliseconds);
-        EXPECT_EQ(scenario.computation, c.computation);
-        EXPECT_EQ(scenario.waitPass, c.waits ? c.waitPass : Scenario::DefaultWaitPass);
         ASSERT_EQ(scenario.actions.size(), c.inputs.size());
-        ASSERT_EQ(recorded.posted.size(), c.inputs.size());
-        if (c.postedLate) {
-            EXPECT_GT(recorded.posted[*c.postedLate], SteadyTime(c.inputs[*c.postedLate].at));
-        }
-        for (std::size_t i = 0; i < c.inputs.size(); ++i) {
-            SCOPED_TRACE(i);
-            EXPECT_EQ(scenario.actions[i].kind, c.inputs[i].kind);
-            EXPECT_EQ(scenario.actions[i].control, c.inputs[i].control);
-            // At its post, or earlier, at a tick's deadline passed then (see the next test).
-            EXPECT_LE(scenario.actions[i].at, recorded.posted[i] + IntoTheSecond);
-        }
-
         ScenarioRunner runner(scenario);
         const Replay replay = runner.run();
         EXPECT_FALSE(replay.reachedEnd) << "the replay ends with the program";
         EXPECT_EQ(replay.exitStatus, 0);
-        ASSERT_EQ(replay.lines.size(), recorded.log.size());
+        std::vector<LogLine> replayed;
+        for (const Replay::Line& line : replay.lines)
+            replayed.push_back({line.at - IntoTheSecond, line.item});
+        SCOPED_TRACE("the replay's log:\n" + logText(replayed));
+        ASSERT_EQ(replayed.size(), recorded.log.size());
         for (std::size_t i = 0; i < recorded.log.size(); ++i) {
-            SCOPED_TRACE(recorded.log[i].item);
-            EXPECT_EQ(replay.lines[i].item, recorded.log[i].item);
-            EXPECT_EQ(replay.lines[i].at, recorded.log[i].at + IntoTheSecond);
+            SCOPED_TRACE(i);
+            EXPECT_EQ(replayed[i].item, recorded.log[i].item);
+            EXPECT_LE(std::chrono::abs(replayed[i].at - recorded.log[i].at), Closeness);
         }
     }
 }
 
-TEST(RunRecorder, InputPostedWhileATickIsDueIsRecordedAtThatTicksDeadline)
+TEST(RunRecorder, NotesWhereAModalBoxsOwnLoopBeganToRunHandlers)
 {
-    // The loop takes posted input before a due tick. A real loop may come to a tick late, as
-    // input arrives; a replay comes to it at its deadline, and takes the input first only if
-    // it is due by then.
-    struct Case {
-        const char* name;
-        bool timerArmed;
-        SteadyTime postedAt;
-        SteadyTime recordedAt;
+    // A box that a handler opens runs the loop itself until it closes, outside any pump call;
+    // a replay's box closes at once, so the record says where the run went its own way.
+    HeadlessBackend backend;
+    TApplication application(backend);
+    RunRecorder recorder(backend.virtualClock());
+    MessageLoop::current().observe(&recorder);
+    TTimer timer(&application);
+    timer.Interval = 100;
+    timer.Enabled = true;
+    timer.OnTimer = [](TObject*) {};
+    auto* button = new TButton(&application);
+    button->Name = "Button1";
+    button->OnClick = [](TObject*) {
+        for (int message = 0; message < 3; ++message)
+            MessageLoop::current().handleMessage(); // waits for the ticks at 100 and 200 ms
     };
-    const Case cases[] = {
-        {"no timer armed", false, 1003ms, 1003ms},
-        {"before the deadline", true, 999ms, 999ms},
-        {"at the deadline", true, 1000ms, 1000ms},
-        {"after the deadline, the tick not yet taken", true, 1003ms, 1000ms},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        HeadlessBackend backend;
-        TApplication application(backend);
-        RunRecorder recorder(backend.virtualClock());
-        recorder.followTimers(application.queue());
-        MessageLoop::current().observe(&recorder);
-        TTimer timer(&application);
-        timer.Enabled = c.timerArmed;
-        timer.OnTimer = [](TObject*) {};
-        auto* button = new TButton(&application);
-        button->Name = "Button1";
-        backend.virtualClock().advanceTo(c.postedAt);
-        application.queue().post({MessageKind::Click, button});
-        MessageLoop::current().observe(nullptr);
-        ASSERT_EQ(recorder.record().actions.size(), 1u);
-        EXPECT_EQ(recorder.record().actions[0].at, c.recordedAt);
-    }
+    backend.virtualClock().advanceTo(50ms);
+    application.queue().post({MessageKind::Click, button});
+    MessageLoop::current().handleMessage();
+    MessageLoop::current().processMessages(); // a pump call's ticks are no modal loop's
+    MessageLoop::current().observe(nullptr);
+
+    ASSERT_EQ(recorder.record().notes.size(), 1u);
+    EXPECT_EQ(recorder.record().notes[0].at, 100ms);
+    const std::string text = RecordingText(recorder.record(), 1s);
+    EXPECT_NE(text.find("# at 0.100 s, from here a modal box's own message loop ran handlers"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(ParseScenario(text).actions.size(), 1u);
 }
 
 } // namespace

@@ -19,7 +19,7 @@
 
 using namespace std::chrono_literals;
 
-class Scenario {
+class ScenarioFixture {
 public:
     struct Line {
         Milliseconds at;
@@ -36,7 +36,7 @@ public:
     VirtualRun run{backend}; // what computations and wait passes take, and the memory bound
     std::vector<Line> lines;
 
-    Scenario()
+    ScenarioFixture()
     {
         Application->Title = "Vantrel Problem";
         Application->CreateForm(Form1);

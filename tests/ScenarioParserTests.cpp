@@ -1,6 +1,10 @@
-// The scenario format: what a well-formed scenario yields, and that every malformed line is
-// reported with its number instead of being skipped.
+// The scenario format: what a well-formed scenario yields, a recorded one's statements
+// included, and that every malformed line is reported with its number instead of being
+// skipped.
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
 
 #include "ScenarioParser.h"
 
@@ -50,6 +54,32 @@ TEST(ScenarioParser, ReadsSettingsAndTimesActionsByTheScriptsClock)
     }
 }
 
+TEST(ScenarioParser, ReadsEachComputationsLengthAndWhereInTheLogAnActionWasTaken)
+{
+    const Scenario scenario = ParseScenario("computation 200ms\n"
+                                            "computations 212ms 198ms\n"
+                                            "computations 1s  # appended\n"
+                                            "at 700ms\n"
+                                            "check CheckBox1 after line 0\n"
+                                            "click \"Timer ON\" after line 0  # Timer ON\n"
+                                            "at 3360ms\n"
+                                            "uncheck CheckBox1 after line 14 in its pump call\n"
+                                            "click Button2\n"
+                                            "close-box after line 27\n");
+    EXPECT_EQ(scenario.computation, 200ms);
+    EXPECT_EQ(scenario.computations, (std::vector<Milliseconds>{212ms, 198ms, 1000ms}));
+    using Anchor = Scenario::Anchor;
+    const std::optional<Anchor> expected[] = {Anchor{0}, Anchor{0}, Anchor{14, true}, std::nullopt,
+                                              Anchor{27}};
+    ASSERT_EQ(scenario.actions.size(), std::size(expected));
+    for (std::size_t i = 0; i < scenario.actions.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(scenario.actions[i].anchor, expected[i]);
+    }
+    EXPECT_EQ(scenario.actions[1].control, "Timer ON");
+    EXPECT_EQ(scenario.actions[2].at, 3360ms);
+}
+
 TEST(ScenarioParser, AnEmptyScenarioTakesTheDocumentedDefaults)
 {
     const Scenario scenario = ParseScenario("");
@@ -59,6 +89,7 @@ TEST(ScenarioParser, AnEmptyScenarioTakesTheDocumentedDefaults)
     EXPECT_FALSE(scenario.memory.has_value());
     EXPECT_EQ(scenario.end, 60s);
     EXPECT_TRUE(scenario.actions.empty());
+    EXPECT_TRUE(scenario.computations.empty());
 }
 
 TEST(ScenarioParser, EveryMalformedLineIsNamedWithWhatWasExpected)
@@ -71,7 +102,7 @@ TEST(ScenarioParser, EveryMalformedLineIsNamedWithWhatWasExpected)
         {"click \"Timer ON\"\nwiat 2s\n", 2, "unknown word \"wiat\""},
         {"click\n", 1, "expected \"click BUTTON"},
         {"click Button1 Button2\n", 1, "expected \"click BUTTON"},
-        {"close-box now\n", 1, "expected \"close-box\""},
+        {"close-box now\n", 1, "expected \"close-box [after line N"},
         {"wait 2\n", 1, "expected a duration such as 250ms"},
         {"wait 2 s\n", 1, "expected \"wait DURATION\""},
         {"wait -5s\n", 1, "expected a duration"},
@@ -98,6 +129,23 @@ TEST(ScenarioParser, EveryMalformedLineIsNamedWithWhatWasExpected)
         {"check \"Caf\xc3\xa9\" \x7f\n", 1, "\"\\x7f\" holds a byte that is not text"},
         {"end 10s\nstart 9999-12-31 23:59:51\n", 2, "past the year 9999"},
         {"start 9999-12-31 23:59:00\n", 1, "past the year 9999 before its end at 60000ms"},
+        {"computations\n", 1, "computations needs at least one duration"},
+        {"computations 2s 3\n", 1, "expected a duration such as 250ms, 3s, 2min or 1h"},
+        {"computations 1ms 1ms 1ms 1ms 1ms 1ms 1ms 1ms 1ms 1ms 1ms 1ms 1ms 1ms 1ms 1ms 1ms\n", 1,
+         "at most 16 durations a line; go on in another computations line"},
+        {"click Button1 after\n", 1, "expected \"click BUTTON [after line N [in its pump call]]"},
+        {"click Button1 after line\n", 1, "expected \"click BUTTON [after line N"},
+        {"click Button1 after line x\n", 1, "expected a line number such as 14"},
+        {"click Button1 after line -1\n", 1, "expected a line number such as 14"},
+        {"click Button1 after line \"3\"\n", 1, "expected a line number such as 14"},
+        {"click Button1 before line 3\n", 1, "expected \"click BUTTON [after line N"},
+        {"click Button1 \"after\" line 3\n", 1, "expected \"click BUTTON [after line N"},
+        {"click Button1 after line 3 in its pump\n", 1, "expected \"click BUTTON [after line N"},
+        {"check CheckBox1 after lines 3\n", 1, "expected \"check CHECKBOX [after line N"},
+        {"uncheck CheckBox1 after line 3 on its pump call\n", 1, "expected \"uncheck CHECKBOX"},
+        {"close-box after line 2 in its pump call now\n", 1,
+         "expected \"close-box [after line N [in its pump call]]\""},
+        {"close-box line 2\n", 1, "expected \"close-box [after line N"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

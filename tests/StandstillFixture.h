@@ -14,7 +14,7 @@
 
 class Standstill : public ::testing::Test {
 protected:
-    Scenario s;
+    ScenarioFixture s;
 
     void SetUp() override
     {
@@ -33,35 +33,35 @@ protected:
     }
 
     // Every line up to the standstill; the runs on the stack write nothing more by themselves.
-    static std::vector<Scenario::Line> untilTheStandstill()
+    static std::vector<ScenarioFixture::Line> untilTheStandstill()
     {
-        const std::vector<std::string> trace1 = Scenario::trace1("Timer1");
+        const std::vector<std::string> trace1 = ScenarioFixture::trace1("Timer1");
         const std::vector<std::string> start(trace1.begin(), trace1.begin() + 3);
         std::vector<std::string> atThree = start;
         atThree.insert(atThree.end(),
                        {"Timer2 Entered", "Timer2 try to use Function2...",
                         "Timer2 start using Function2...", "Timer2 try to use Function1..."});
-        return Scenario::concat({
-            Scenario::at(0ms, {"Test Started ------------ Timer ON"}),
-            Scenario::at(1000ms, start),
-            Scenario::at(1128ms, {trace1[3]}),
-            Scenario::at(2000ms, start),
-            Scenario::at(2128ms, {trace1[3]}),
-            Scenario::at(3000ms, atThree),
+        return ScenarioFixture::concat({
+            ScenarioFixture::at(0ms, {"Test Started ------------ Timer ON"}),
+            ScenarioFixture::at(1000ms, start),
+            ScenarioFixture::at(1128ms, {trace1[3]}),
+            ScenarioFixture::at(2000ms, start),
+            ScenarioFixture::at(2128ms, {trace1[3]}),
+            ScenarioFixture::at(3000ms, atThree),
         });
     }
 
     // Timer2's waiting run, once it takes the flag at `at`: its three computations of 128 ms.
-    static std::vector<Scenario::Line> timer2RunFrom(Milliseconds at)
+    static std::vector<ScenarioFixture::Line> timer2RunFrom(Milliseconds at)
     {
         const std::string finished = "Timer2 finished Function1...";
         const std::vector<std::string> next = {finished, "Timer2 try to use Function1...",
                                                "Timer2 start using Function1..."};
-        return Scenario::concat({
-            Scenario::at(at, {"Timer2 start using Function1..."}),
-            Scenario::at(at + 128ms, next),
-            Scenario::at(at + 256ms, next),
-            Scenario::at(at + 384ms, {finished, "Timer2 finished Function2..."}),
+        return ScenarioFixture::concat({
+            ScenarioFixture::at(at, {"Timer2 start using Function1..."}),
+            ScenarioFixture::at(at + 128ms, next),
+            ScenarioFixture::at(at + 256ms, next),
+            ScenarioFixture::at(at + 384ms, {finished, "Timer2 finished Function2..."}),
         });
     }
 };

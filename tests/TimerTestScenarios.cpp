@@ -6,18 +6,18 @@
 namespace {
 
 using Lines = std::vector<std::string>;
-using Line = Scenario::Line;
+using Line = ScenarioFixture::Line;
 
 const std::string On = "Test Started ------------ Timer ON";
 const std::string Off = "Test Finished ----------- Timer OFF";
 
-const Lines Trace1 = Scenario::trace1("Timer1");
+const Lines Trace1 = ScenarioFixture::trace1("Timer1");
 const Lines Trace1Try = {Trace1[0], Trace1[1]};
 const Lines Trace1Start = {Trace1[0], Trace1[1], Trace1[2]};
 
 TEST(TimerTest, UndisturbedTicksWriteTracesOneAndTwoOnFreshPeriods)
 {
-    Scenario s;
+    ScenarioFixture s;
     s.run.computation = 50ms;
     s.backend.click(800ms, Form1->Button1);
     s.backend.click(4500ms, Form1->Button2);
@@ -28,25 +28,25 @@ TEST(TimerTest, UndisturbedTicksWriteTracesOneAndTwoOnFreshPeriods)
     // Both test timers start a fresh period at the click. At 3800 ms both fall due; Timer1
     // is taken first and Timer2's tick waits until that run has returned.
     const Lines t2Start = {"Timer2 try to use Function1...", "Timer2 start using Function1..."};
-    EXPECT_EQ(
-        s.lines,
-        Scenario::concat({
-            Scenario::at(800ms, {On}),
-            Scenario::at(1800ms, Trace1Start),
-            Scenario::at(1850ms, {Trace1[3]}),
-            Scenario::at(2800ms, Trace1Start),
-            Scenario::at(2850ms, {Trace1[3]}),
-            Scenario::at(3800ms, Trace1Start),
-            Scenario::at(3850ms, {Trace1[3], "Timer2 Entered", "Timer2 try to use Function2...",
-                                  "Timer2 start using Function2..."}),
-            Scenario::at(3850ms, t2Start),
-            Scenario::at(3900ms, {"Timer2 finished Function1..."}),
-            Scenario::at(3900ms, t2Start),
-            Scenario::at(3950ms, {"Timer2 finished Function1..."}),
-            Scenario::at(3950ms, t2Start),
-            Scenario::at(4000ms, {"Timer2 finished Function1...", "Timer2 finished Function2..."}),
-            Scenario::at(4500ms, {Off}),
-        }));
+    EXPECT_EQ(s.lines, ScenarioFixture::concat({
+                           ScenarioFixture::at(800ms, {On}),
+                           ScenarioFixture::at(1800ms, Trace1Start),
+                           ScenarioFixture::at(1850ms, {Trace1[3]}),
+                           ScenarioFixture::at(2800ms, Trace1Start),
+                           ScenarioFixture::at(2850ms, {Trace1[3]}),
+                           ScenarioFixture::at(3800ms, Trace1Start),
+                           ScenarioFixture::at(3850ms, {Trace1[3], "Timer2 Entered",
+                                                        "Timer2 try to use Function2...",
+                                                        "Timer2 start using Function2..."}),
+                           ScenarioFixture::at(3850ms, t2Start),
+                           ScenarioFixture::at(3900ms, {"Timer2 finished Function1..."}),
+                           ScenarioFixture::at(3900ms, t2Start),
+                           ScenarioFixture::at(3950ms, {"Timer2 finished Function1..."}),
+                           ScenarioFixture::at(3950ms, t2Start),
+                           ScenarioFixture::at(4000ms, {"Timer2 finished Function1...",
+                                                        "Timer2 finished Function2..."}),
+                           ScenarioFixture::at(4500ms, {Off}),
+                       }));
 }
 
 TEST(TimerTest, TheButtonsSwitchTheTimersWithoutTouchingRunningPeriods)
@@ -63,19 +63,21 @@ TEST(TimerTest, TheButtonsSwitchTheTimersWithoutTouchingRunningPeriods)
     const Case cases[] = {
         {"Timer ON while on keeps the period",
          {{0ms, &TForm1::Button1}, {1500ms, &TForm1::Button1}},
-         Scenario::concat({Scenario::at(0ms, {On}), Scenario::at(1000ms, Trace1),
-                           Scenario::at(1500ms, {On}), Scenario::at(2000ms, Trace1)})},
+         ScenarioFixture::concat(
+             {ScenarioFixture::at(0ms, {On}), ScenarioFixture::at(1000ms, Trace1),
+              ScenarioFixture::at(1500ms, {On}), ScenarioFixture::at(2000ms, Trace1)})},
         {"Timer OFF stops both timers, then writes its line",
          {{0ms, &TForm1::Button1}, {2500ms, &TForm1::Button2}},
-         Scenario::concat({Scenario::at(0ms, {On}), Scenario::at(1000ms, Trace1),
-                           Scenario::at(2000ms, Trace1), Scenario::at(2500ms, {Off})})},
+         ScenarioFixture::concat(
+             {ScenarioFixture::at(0ms, {On}), ScenarioFixture::at(1000ms, Trace1),
+              ScenarioFixture::at(2000ms, Trace1), ScenarioFixture::at(2500ms, {Off})})},
         {"Timer OFF while off writes only its line",
          {{500ms, &TForm1::Button2}},
-         Scenario::at(500ms, {Off})},
+         ScenarioFixture::at(500ms, {Off})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Scenario s;
+        ScenarioFixture s;
         for (const Click& click : c.clicks)
             s.backend.click(click.at, Form1->*click.button);
         s.stopAt(2900ms);
@@ -97,7 +99,7 @@ TEST(TimerTest, APumpedComputationMakesSixtyFourPumpCallsTheFirstRightAfterItsSt
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Scenario s;
+        ScenarioFixture s;
         Form1->CheckBox1->Checked = true;
         Lines events;
         s.backend.onChanged = [&](TControl& control, Aspect aspect) {
@@ -123,7 +125,7 @@ TEST(TimerTest, APumpedComputationMakesSixtyFourPumpCallsTheFirstRightAfterItsSt
 
 TEST(TimerTest, WithoutPumpingEveryTryLineIsFollowedByItsStartLine)
 {
-    Scenario s;
+    ScenarioFixture s;
     s.run.computation = 700ms; // ticks fall due during every computation
     s.backend.click(0ms, Form1->Button1);
     s.backend.click(9000ms, Form1->Button2);
@@ -163,14 +165,14 @@ TEST_F(Standstill, TheWaitingRunWritesNothingMoreWhileTheHeartbeatGoesOnUntilTim
     // Timer ON: the topmost waiting run takes the flag first; the interrupted run below
     // finishes only after it, its whole computation passing at once now that it no longer
     // pumps. Timer1 ticks again a period after the click.
-    EXPECT_EQ(s.lines, Scenario::concat({
+    EXPECT_EQ(s.lines, ScenarioFixture::concat({
                            untilTheStandstill(),
-                           Scenario::at(3500ms, {Off}),
-                           Scenario::at(5000ms, {On}),
+                           ScenarioFixture::at(3500ms, {Off}),
+                           ScenarioFixture::at(5000ms, {On}),
                            timer2RunFrom(5000ms),
-                           Scenario::at(5512ms, {Trace1[3]}),
-                           Scenario::at(6000ms, Trace1Start),
-                           Scenario::at(6128ms, {Trace1[3]}),
+                           ScenarioFixture::at(5512ms, {Trace1[3]}),
+                           ScenarioFixture::at(6000ms, Trace1Start),
+                           ScenarioFixture::at(6128ms, {Trace1[3]}),
                        }));
     EXPECT_EQ(StrToIntDef(heartbeatAt4900, 0) - StrToIntDef(heartbeatAt3500, 0), 14);
 }
@@ -187,17 +189,17 @@ TEST_F(Standstill, EveryFurtherTickStacksAnotherWaitingRunThatFinishesBeforeThos
 
     // Timer ON: the run that has waited since 5000 ms takes the flag first, then each run
     // below it in turn, down to the one that began computing at 3000 ms.
-    EXPECT_EQ(s.lines, Scenario::concat({
+    EXPECT_EQ(s.lines, ScenarioFixture::concat({
                            untilTheStandstill(),
-                           Scenario::at(4000ms, Trace1Try),
-                           Scenario::at(5000ms, Trace1Try),
-                           Scenario::at(5500ms, {Off}),
-                           Scenario::at(6000ms, {On}),
-                           Scenario::at(6000ms, {Trace1[2]}),
-                           Scenario::at(6128ms, {Trace1[3], Trace1[2]}),
-                           Scenario::at(6256ms, {Trace1[3]}),
+                           ScenarioFixture::at(4000ms, Trace1Try),
+                           ScenarioFixture::at(5000ms, Trace1Try),
+                           ScenarioFixture::at(5500ms, {Off}),
+                           ScenarioFixture::at(6000ms, {On}),
+                           ScenarioFixture::at(6000ms, {Trace1[2]}),
+                           ScenarioFixture::at(6128ms, {Trace1[3], Trace1[2]}),
+                           ScenarioFixture::at(6256ms, {Trace1[3]}),
                            timer2RunFrom(6256ms),
-                           Scenario::at(6768ms, {Trace1[3]}),
+                           ScenarioFixture::at(6768ms, {Trace1[3]}),
                        }));
 }
 
@@ -207,7 +209,7 @@ namespace {
 
 TEST(TimerTest, AFailedAllocationLeavesTheFlagTakenAndCheckBox2SleepsTenMillisecondsPerWait)
 {
-    Scenario s;
+    ScenarioFixture s;
     s.run.memory = 0;
     s.backend.toggle(0ms, Form1->CheckBox2, true);
     s.backend.click(0ms, Form1->Button1);
@@ -225,14 +227,14 @@ TEST(TimerTest, AFailedAllocationLeavesTheFlagTakenAndCheckBox2SleepsTenMillisec
 
     // The failed run's start line stands alone; the next run waits until Timer ON, then
     // resumes after its wait loop's sleep.
-    EXPECT_EQ(s.lines, Scenario::concat({
-                           Scenario::at(0ms, {On}),
-                           Scenario::at(1000ms, Trace1Start),
-                           Scenario::at(2000ms, Trace1Try),
-                           Scenario::at(2100ms, {Off}),
-                           Scenario::at(4000ms, {On}),
-                           Scenario::at(4010ms, {Trace1[2], Trace1[3]}),
-                           Scenario::at(5000ms, Trace1),
+    EXPECT_EQ(s.lines, ScenarioFixture::concat({
+                           ScenarioFixture::at(0ms, {On}),
+                           ScenarioFixture::at(1000ms, Trace1Start),
+                           ScenarioFixture::at(2000ms, Trace1Try),
+                           ScenarioFixture::at(2100ms, {Off}),
+                           ScenarioFixture::at(4000ms, {On}),
+                           ScenarioFixture::at(4010ms, {Trace1[2], Trace1[3]}),
+                           ScenarioFixture::at(5000ms, Trace1),
                        }));
     EXPECT_EQ(s.backend.errorBoxes,
               (std::vector<HeadlessBackend::ErrorBox>{
@@ -249,7 +251,7 @@ TEST(TimerTest, AFailedAllocationLeavesTheFlagTakenAndCheckBox2SleepsTenMillisec
 
 TEST(TimerTest, AFailedAllocationInsideFunction2LeavesBothFlagsTaken)
 {
-    Scenario s;
+    ScenarioFixture s;
     s.run.memory = 0;
     Form1->CheckBox2->Checked = true;
     Form1->Timer2->Enabled = true;
@@ -262,21 +264,21 @@ TEST(TimerTest, AFailedAllocationInsideFunction2LeavesBothFlagsTaken)
 
     const Lines function1 = {"Timer2 try to use Function1...", "Timer2 start using Function1...",
                              "Timer2 finished Function1..."};
-    EXPECT_EQ(
-        s.lines,
-        Scenario::concat({
-            Scenario::at(3000ms, {"Timer2 Entered", "Timer2 try to use Function2...",
-                                  "Timer2 start using Function2...", function1[0], function1[1]}),
-            Scenario::at(6000ms, {"Timer2 Entered", "Timer2 try to use Function2..."}),
-            Scenario::at(7500ms, Trace1Try),
-            Scenario::at(8000ms, {On}),
-            Scenario::at(8010ms, {Trace1[2], Trace1[3]}),
-            Scenario::at(8020ms, {"Timer2 start using Function2..."}),
-            Scenario::at(8020ms, function1),
-            Scenario::at(8020ms, function1),
-            Scenario::at(8020ms, function1),
-            Scenario::at(8020ms, {"Timer2 finished Function2..."}),
-        }));
+    EXPECT_EQ(s.lines,
+              ScenarioFixture::concat({
+                  ScenarioFixture::at(3000ms, {"Timer2 Entered", "Timer2 try to use Function2...",
+                                               "Timer2 start using Function2...", function1[0],
+                                               function1[1]}),
+                  ScenarioFixture::at(6000ms, {"Timer2 Entered", "Timer2 try to use Function2..."}),
+                  ScenarioFixture::at(7500ms, Trace1Try),
+                  ScenarioFixture::at(8000ms, {On}),
+                  ScenarioFixture::at(8010ms, {Trace1[2], Trace1[3]}),
+                  ScenarioFixture::at(8020ms, {"Timer2 start using Function2..."}),
+                  ScenarioFixture::at(8020ms, function1),
+                  ScenarioFixture::at(8020ms, function1),
+                  ScenarioFixture::at(8020ms, function1),
+                  ScenarioFixture::at(8020ms, {"Timer2 finished Function2..."}),
+              }));
     EXPECT_EQ(s.backend.errorBoxes.size(), 1u);
 }
 
@@ -293,7 +295,7 @@ TEST(TimerTest, ASenderThatIsNoTimerWritesNoRunLinesButTheWorkIsDone)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Scenario s;
+        ScenarioFixture s;
         int computations = 0;
         LargeBuffer::Hooks hooks;
         hooks.onRelease([&, harness = hooks.outerOnRelease()](const LargeBuffer& buffer) {
@@ -304,7 +306,7 @@ TEST(TimerTest, ASenderThatIsNoTimerWritesNoRunLinesButTheWorkIsDone)
         Form1->Timer1Timer(c.sender());
         Form1->Timer2Timer(c.sender());
 
-        EXPECT_EQ(s.lines, Scenario::at(0ms, {"Timer1 Entered", "Timer2 Entered"}));
+        EXPECT_EQ(s.lines, ScenarioFixture::at(0ms, {"Timer1 Entered", "Timer2 Entered"}));
         EXPECT_EQ(computations, 4);
     }
 }

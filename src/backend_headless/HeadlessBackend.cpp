@@ -5,7 +5,6 @@
 
 #include "components/TCheckBox.h"
 #include "components/TControl.h"
-#include "form/TForm.h"
 #include "loop/MessageLoop.h"
 
 void HeadlessPeer::changed(Aspect aspect)
@@ -78,11 +77,6 @@ void HeadlessBackend::toggle(Milliseconds at, TCheckBox* checkBox, bool checked)
     this->at(at, [this, checkBox, checked] {
         loop().queue().post({MessageKind::Toggle, checkBox, checked});
     });
-}
-
-void HeadlessBackend::closeBox(Milliseconds at, TForm* form)
-{
-    this->at(at, [this, form] { loop().queue().post({MessageKind::Close, form}); });
 }
 
 void HeadlessBackend::reachLimit(const char* why)

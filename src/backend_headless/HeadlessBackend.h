@@ -15,7 +15,6 @@
 
 class TControl;
 class TCheckBox;
-class TForm;
 
 class HeadlessBackend;
 
@@ -58,7 +57,6 @@ public:
     void at(Milliseconds at, std::function<void()> action);
     void click(Milliseconds at, TControl* control);
     void toggle(Milliseconds at, TCheckBox* checkBox, bool checked);
-    void closeBox(Milliseconds at, TForm* form);
 
     // Lets `duration` of virtual time pass inside a handler (a computation, a pump call); a
     // step past the limit ends the run there, as reaching it anywhere else does.

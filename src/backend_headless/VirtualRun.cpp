@@ -42,10 +42,16 @@ void VirtualRun::pumpBegin()
     if (!top.computing) {
         backend_.advance(waitPass);
     } else if (++top.pumpCalls > 1) {
-        const SteadyTime slice = SteadyTime(computation) / ComputationSlices;
+        const SteadyTime slice = top.length / ComputationSlices;
         top.taken += slice;
         backend_.advance(slice);
     }
+}
+
+bool VirtualRun::inLastPumpOfComputation() const
+{
+    const Frame& top = frames_.back();
+    return top.computing && top.pumpCalls == ComputationSlices;
 }
 
 void VirtualRun::pumpEnd()
@@ -78,14 +84,15 @@ std::uint64_t VirtualRun::availableMemory() const
 
 void VirtualRun::acquired()
 {
-    frames_.back() = {true};
+    const std::size_t index = computationsBegun_++;
+    frames_.back() = {true, index < computations.size() ? computations[index] : computation};
 }
 
 void VirtualRun::released()
 {
     // The buffer stays live until the rest has passed, so a run that ends meanwhile holds it.
     Frame& top = frames_.back();
-    const SteadyTime rest = std::max(SteadyTime(computation) - top.taken, SteadyTime(0));
+    const SteadyTime rest = std::max(top.length - top.taken, SteadyTime(0));
     top = {};
     backend_.advance(rest);
 }

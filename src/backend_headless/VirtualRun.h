@@ -1,6 +1,7 @@
 // Virtual time for a whole run of the program on the headless backend, by one rule for the
 // tests and the scenario tool alike. A message pump call made by a run waiting in its loop is
-// one wait pass. A computation takes `computation` in all: its first pump call comes before
+// one wait pass. A computation takes its length in all, the k-th of the run the k-th of
+// `computations` or, past their end, `computation`: its first pump call comes before
 // its first element and takes nothing, each further one ends one of its 64 slices and takes
 // 1/64 of it, and what its pump calls have not taken passes when its work buffer is released
 // (all of it when CheckBox1 is off and it never pumps). Also bounds the memory that the work
@@ -40,15 +41,21 @@ public:
     ~VirtualRun() override;
 
     Milliseconds computation{0};
+    std::vector<Milliseconds> computations; // the first computations' own lengths, in order
     Milliseconds waitPass{0};
     // Bytes the work buffers may use together; none: as much as the system can back.
     std::optional<std::uint64_t> memory;
 
+    // Whether the pump call in progress is the last of a computation: after it, the
+    // computation ends without pumping again.
+    bool inLastPumpOfComputation() const;
+
 private:
     struct Frame {
         bool computing = false;
-        int pumpCalls = 0;   // of its computation
-        SteadyTime taken{0}; // by its computation's pump calls
+        SteadyTime length{0}; // of its computation
+        int pumpCalls = 0;    // of its computation
+        SteadyTime taken{0};  // by its computation's pump calls
     };
 
     void dispatchBegin(MessageTarget& target) override;
@@ -64,4 +71,5 @@ private:
     LoopObserver* follower_;
     LargeBuffer::Hooks hooks_;
     std::vector<Frame> frames_{Frame{}}; // the dispatches in progress above the bottom one
+    std::size_t computationsBegun_ = 0;
 };

@@ -7,7 +7,6 @@
 
 #include "RecordingText.h"
 #include "files/FileWriter.h"
-#include "loop/MessageLoop.h"
 
 RunRecording::RunRecording(std::string path, ProcessEndings& processEndings)
     : path_(std::move(path))
@@ -39,7 +38,6 @@ RunRecording::Session::Session(RunRecording& recording, LoopObservers& observers
     : recording_(recording)
 {
     observers.add(recording_.recorder_);
-    recording_.recorder_.followTimers(MessageLoop::current().queue());
     recording_.recorder_.watchBuffers();
 }
 

@@ -57,9 +57,18 @@ std::string oneLine(std::string text)
     return text;
 }
 
+// A measured median as a scenario sets it: rounded to the nearest millisecond, the finest a
+// scenario states, and at least `least`, the smallest value the format takes.
+std::optional<Milliseconds> settingValue(const MedianDuration& samples, Milliseconds least)
+{
+    const std::optional<SteadyTime> median = samples.median();
+    if (!median)
+        return std::nullopt;
+    return std::max(std::chrono::round<Milliseconds>(*median), least);
+}
+
 // The setting line of a measured median, with a comment that says what was measured, `what`,
-// and how, `how`; only the comment when nothing was. `least` is the smallest value the format
-// takes.
+// and how, `how`; only the comment when nothing was.
 std::string setting(const char* keyword, const MedianDuration& samples, const std::string& what,
                     const std::string& how, Milliseconds least)
 {
@@ -67,8 +76,7 @@ std::string setting(const char* keyword, const MedianDuration& samples, const st
     const std::optional<SteadyTime> median = samples.median();
     if (!median)
         return comment + "not measured, for want of " + what + "; the default holds\n";
-    // Rounded to the nearest millisecond, the finest a scenario states.
-    const Milliseconds rounded = std::max(std::chrono::round<Milliseconds>(*median), least);
+    const Milliseconds rounded = *settingValue(samples, least);
     std::string text = comment + "the median of " + std::to_string(samples.count()) + " " + what +
                        ", " + how + ": " + measuredText(*median);
     if (rounded > std::chrono::round<Milliseconds>(*median))
@@ -76,20 +84,64 @@ std::string setting(const char* keyword, const MedianDuration& samples, const st
     return text + "\n" + keyword + " " + std::to_string(rounded.count()) + "ms\n";
 }
 
+// Each computation's own length, some to a line; one that had not ended takes the
+// `computation` setting, on a line of its own that says so. None without a setting, when no
+// computation ended: then every one takes the default.
+std::string computationsText(const std::vector<std::optional<SteadyTime>>& lengths,
+                             std::optional<Milliseconds> setting)
+{
+    constexpr std::size_t PerLine = 10;
+    if (lengths.empty() || !setting)
+        return {};
+    const Milliseconds fallback = *setting;
+    std::string text = "# computations: each computation's own length, measured as above, in the "
+                       "order they began\n";
+    std::size_t onLine = 0;
+    for (std::size_t index = 0; index < lengths.size(); ++index) {
+        if (!lengths[index]) {
+            text += std::string(onLine > 0 ? "\n" : "") + "computations " +
+                    std::to_string(fallback.count()) + "ms  # the " + std::to_string(index + 1) +
+                    ". had not ended when the recording stopped: the computation setting\n";
+            onLine = 0;
+            continue;
+        }
+        const Milliseconds rounded =
+            std::max(std::chrono::round<Milliseconds>(*lengths[index]), Milliseconds(0));
+        text += (onLine == 0 ? "computations " : " ") + std::to_string(rounded.count()) + "ms";
+        if (++onLine == PerLine) {
+            text += "\n";
+            onLine = 0;
+        }
+    }
+    return onLine > 0 ? text + "\n" : text;
+}
+
 std::string actionText(const RunRecord::Action& action)
 {
     using Kind = RunRecord::Action::Kind;
+    std::string text;
     switch (action.kind) {
     case Kind::Click:
-        return "click " + action.control + "  # " + oneLine(action.caption) + "\n";
+        text = "click " + action.control;
+        break;
     case Kind::Check:
-        return "check " + action.control + "  # " + oneLine(action.caption) + "\n";
+        text = "check " + action.control;
+        break;
     case Kind::Uncheck:
-        return "uncheck " + action.control + "  # " + oneLine(action.caption) + "\n";
+        text = "uncheck " + action.control;
+        break;
     case Kind::CloseBox:
-        return "close-box\n";
+        text = "close-box";
+        break;
     }
-    return {};
+    if (action.afterLine) {
+        text += " after line " + std::to_string(*action.afterLine);
+        if (action.inPumpOfLine)
+            text += " in its pump call";
+    }
+    if (action.kind != Kind::CloseBox)
+        text += "  # " + oneLine(action.caption);
+    return text + "\n";
 }
 
 } // namespace
@@ -99,21 +151,29 @@ std::string RecordingText(const RunRecord& record, SteadyTime now)
     std::string text =
         "# A run of Vantrel recorded with --record; vantrel-scenario replays it.\n"
         "# Times count from the start of the second in which the program started. Each action\n"
-        "# is at the moment the window passed it on, or at the deadline of a timer tick that\n"
-        "# was due then: the program takes input before a due tick.\n"
+        "# is at the moment the program's loop took it, after as many lines of the event log as\n"
+        "# it held then: a replay takes it there, before the next line.\n"
         "start " +
         startText(record.start) + "\n";
     text += setting("computation", record.computations, "computations of Function1",
                     "each timed from the moment its work buffer was obtained to its release, less "
                     "the handlers that its pump calls ran",
                     Milliseconds(0));
+    text += computationsText(record.computationLengths,
+                             settingValue(record.computations, Milliseconds(0)));
     text +=
         setting("wait-pass", record.waitPasses, "pump calls made by runs waiting for a busy flag",
                 "each less the handlers it ran", Milliseconds(1));
 
     std::optional<std::int64_t> cursor;
     SteadyTime last{0};
+    auto note = record.notes.begin();
+    const auto notesUntil = [&](std::optional<SteadyTime> until) {
+        for (; note != record.notes.end() && (!until || note->at <= *until); ++note)
+            text += "# at " + secondsText(note->at) + ", " + oneLine(note->text) + "\n";
+    };
     for (const RunRecord::Action& action : record.actions) {
+        notesUntil(action.at);
         if (cursor != wholeMilliseconds(action.at)) {
             cursor = wholeMilliseconds(action.at);
             text += "at " + millisecondsText(action.at) + "\n";
@@ -121,6 +181,7 @@ std::string RecordingText(const RunRecord& record, SteadyTime now)
         text += actionText(action);
         last = std::max(last, action.at);
     }
+    notesUntil(std::nullopt);
 
     const SteadyTime ended = record.endedAt.value_or(now);
     text += "# " + (record.endedAt ? record.ending : std::string("the recording stopped")) +

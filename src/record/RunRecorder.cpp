@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "components/TControl.h"
-#include "loop/Message.h"
+#include "components/TListBox.h"
 
 namespace {
 
@@ -55,8 +54,35 @@ void RunRecorder::ended(const std::string& how)
     record_.ending = how;
 }
 
-void RunRecorder::dispatchBegin(MessageTarget&)
+std::optional<std::size_t> RunRecorder::logLines() const
 {
+    if (log_ == nullptr)
+        return std::nullopt;
+    return static_cast<std::size_t>(log_->Items->Count());
+}
+
+void RunRecorder::dispatchBegin(MessageTarget& target)
+{
+    if (!logSought_) {
+        logSought_ = true;
+        if (const auto* component = dynamic_cast<const TComponent*>(&target))
+            log_ = FindListBox(*component);
+    }
+    // A handler runs inside another that is not in a pump call: a modal box's own loop (an
+    // error box's), which a replay's box, closed at once, does not run.
+    Frame& top = frames_.back();
+    if (frames_.size() > 1 && !top.pumping && !top.inModalLoop) {
+        top.inModalLoop = true;
+        record_.notes.push_back(
+            {sinceStart(), "from here a modal box's own message loop ran handlers (an error box "
+                           "open in the run); a replay closes the box at once and runs none "
+                           "there, so its log may differ from this point"});
+    }
+    // Posted messages are taken first in, first out, before any tick; a tick is never posted.
+    if (!posted_.empty() && posted_.front().target == &target) {
+        taken(posted_.front());
+        posted_.pop_front();
+    }
     frames_.push_back({sinceStart()});
 }
 
@@ -70,13 +96,16 @@ void RunRecorder::dispatchEnd(MessageTarget&)
 void RunRecorder::pumpBegin()
 {
     Frame& top = frames_.back();
+    top.pumping = true;
     top.pumpBegan = sinceStart();
     top.inHandlersAtPump = top.inHandlers;
+    top.linesAtPump = logLines().value_or(0);
 }
 
 void RunRecorder::pumpEnd()
 {
-    const Frame& top = frames_.back();
+    Frame& top = frames_.back();
+    top.pumping = false;
     if (!top.computing)
         record_.waitPasses.add(sinceStart() - top.pumpBegan -
                                (top.inHandlers - top.inHandlersAtPump));
@@ -86,43 +115,49 @@ void RunRecorder::acquired()
 {
     Frame& top = frames_.back();
     top.computing = true;
+    top.computation = record_.computationLengths.size();
     top.computationBegan = sinceStart();
     top.inHandlersAtComputation = top.inHandlers;
+    record_.computationLengths.emplace_back();
 }
 
 void RunRecorder::released()
 {
     Frame& top = frames_.back();
     top.computing = false;
-    record_.computations.add(sinceStart() - top.computationBegan -
-                             (top.inHandlers - top.inHandlersAtComputation));
+    const SteadyTime length =
+        sinceStart() - top.computationBegan - (top.inHandlers - top.inHandlersAtComputation);
+    record_.computationLengths[top.computation] = length;
+    record_.computations.add(length);
 }
 
 void RunRecorder::posted(const Message& message)
 {
+    posted_.push_back(message);
+}
+
+void RunRecorder::taken(const Message& input)
+{
     using Kind = RunRecord::Action::Kind;
-    const auto* control = dynamic_cast<const TControl*>(message.target);
+    const auto* control = dynamic_cast<const TControl*>(input.target);
     if (control == nullptr)
         return;
-    SteadyTime at = sinceStart();
-    if (timers_ != nullptr) {
-        const std::optional<SteadyTime> deadline = timers_->nextDeadline();
-        if (deadline && *deadline - epoch_ < at)
-            at = *deadline - epoch_;
-    }
-    // A tick still due now was due when the input before this one came, so that input is no
-    // later than this; kept in order all the same, as a scenario's clock only moves forward.
-    if (!record_.actions.empty())
-        at = std::max(at, record_.actions.back().at);
-    RunRecord::Action action{Kind::Click, control->Name, control->Caption.get(), at};
-    switch (message.kind) {
+    const std::optional<std::size_t> lines = logLines();
+    // The handler on top is the one whose pump call, if any, took the input.
+    const Frame& top = frames_.back();
+    RunRecord::Action action{
+        Kind::Click,  control->Name, control->Caption.get(),
+        sinceStart(), lines,         lines && top.pumping && top.linesAtPump < *lines};
+    switch (input.kind) {
     case MessageKind::Click:
         break;
     case MessageKind::Toggle:
-        action.kind = message.checked ? Kind::Check : Kind::Uncheck;
+        action.kind = input.checked ? Kind::Check : Kind::Uncheck;
         break;
     case MessageKind::Close:
-        action = {Kind::CloseBox, {}, {}, action.at};
+        action.kind = Kind::CloseBox;
+        action.control.clear();
+        action.caption.clear();
         break;
     case MessageKind::Bounds: // a moved window changes nothing a replay shows
     case MessageKind::Tick:

@@ -2,21 +2,26 @@
 // Follow the loop with it (it is the loop's observer, or a follower of one) and let it watch
 // the work buffers.
 //
-// Input is taken when the backend posts it, which is when the loop could first collect it: a
-// click made during a computation that does not pump is posted after it, as a replay posts
-// an action due at that moment at its first poll after it. The loop takes posted input before
-// any tick, so input posted while a tick is already due goes first however late the loop came
-// to that tick; a replay, which comes to every tick at its deadline, takes it first only if it
-// is due by then, so such input is recorded at the earliest deadline that has passed.
+// Input is recorded when the loop takes it, with the number of lines in the program's event
+// log then (the window's one list box): every tick of a test timer writes a line as its
+// handler begins, and the only dispatches that write none are the input itself and the
+// heartbeat, so the number pins the input's place among the ticks, runs and pump calls,
+// which a replay keeps however its times differ from the real ones. Input taken in a pump
+// call during which the last of those lines was written says so: once that call returns, its
+// caller may write the next line without polling again.
+//
+// A handler dispatched inside another that is not in a pump call runs in a modal box's own
+// loop (an error box's), which a replay does not have; the record notes where that began.
 //
 // A computation of Function1 is timed from the moment its work buffer is obtained to its
 // release, less the time of the handlers that its pump calls dispatched: what a replay spends
 // on one computation. A wait pass is a pump call made outside a computation, by a run waiting
 // for its busy flag, less the handlers it dispatched; CheckBox2's sleep lies outside it, as
-// in a replay. Each is counted by its median, which a computation that met a slow moment or
-// the first touch of fresh memory does not move.
+// in a replay. Computations are kept one by one, as a replay charges each its own length;
+// wait passes by their median, which a pass that met a slow moment does not move.
 #pragma once
 
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,8 +29,10 @@
 #include "RunRecord.h"
 #include "loop/Clock.h"
 #include "loop/LoopObserver.h"
-#include "loop/MessageQueue.h"
+#include "loop/Message.h"
 #include "memory/LargeBufferHooks.h"
+
+class TListBox;
 
 class RunRecorder final : public LoopObserver {
 public:
@@ -38,9 +45,6 @@ public:
     // call (a virtual run's, which lets the computation's time pass) sees each buffer first.
     void watchBuffers();
     void stopWatchingBuffers() { hooks_.reset(); }
-
-    // Reads the timers' deadlines from `queue` when input is posted (see above).
-    void followTimers(const MessageQueue& queue) { timers_ = &queue; }
 
     // The run ends now, for the reason given; later calls change nothing.
     void ended(const std::string& how);
@@ -60,19 +64,27 @@ private:
         SteadyTime began{0};
         SteadyTime inHandlers{0}; // the time of the handlers it dispatched so far
         bool computing = false;
+        std::size_t computation = 0; // its index in the record
         SteadyTime computationBegan{0};
         SteadyTime inHandlersAtComputation{0}; // inHandlers when the computation began
+        bool pumping = false;
         SteadyTime pumpBegan{0};
         SteadyTime inHandlersAtPump{0};
+        std::size_t linesAtPump = 0; // in the log when the pump call began
+        bool inModalLoop = false;    // it ran a handler outside a pump call
     };
 
     void acquired();
     void released();
+    void taken(const Message& input);
+    std::optional<std::size_t> logLines() const;
 
     Clock& clock_;
     SteadyTime epoch_; // the steady time at which `record_.start` was the wall clock
     RunRecord record_;
     std::vector<Frame> frames_{Frame{}};
     std::optional<LargeBuffer::Hooks> hooks_;
-    const MessageQueue* timers_ = nullptr;
+    std::deque<Message> posted_; // not yet taken, in the order the loop takes them
+    bool logSought_ = false;
+    const TListBox* log_ = nullptr;
 };

@@ -43,10 +43,16 @@ std::optional<std::string> escaped(const std::string& text)
 
 class Line {
 public:
+    // The most durations one `computations` line takes.
+    static constexpr std::size_t MostDurations = 16;
+
     Line(int number, const std::string& text) : number_(number) { split(text); }
 
     bool empty() const { return words_.empty(); }
     const std::string& keyword() const { return words_.front().text; }
+    // The words, the keyword included; overflows() when there were more than MostWords.
+    std::size_t size() const { return words_.size(); }
+    bool overflows() const { return overflows_; }
 
     [[noreturn]] void fail(const std::string& message) const
     {
@@ -62,22 +68,32 @@ public:
     }
     void expectArguments(std::size_t count, const char* usage) const
     {
-        if (words_.size() != count + 1)
+        if (words_.size() != count + 1 || overflows_)
             fail("expected \"" + std::string(usage) + "\"");
+    }
+    // Whether the word at `index` is there and is `text`, unquoted.
+    bool wordIs(std::size_t index, const char* text) const
+    {
+        return index < words_.size() && !words_[index].quoted && words_[index].text == text;
     }
 
 private:
-    // Splits no further than one word past the longest statement (start and its two), so
-    // that a line too long for any statement is an error without holding all of its words.
+    static constexpr std::size_t MostWords = 1 + MostDurations;
+
+    // Splits no more words than the longest statement has (a full `computations` line) and
+    // notes whether more follow, so that a line too long for any statement is an error
+    // without holding all of its words.
     void split(const std::string& text)
     {
-        constexpr std::size_t MostWords = 4;
         std::size_t at = 0;
-        while (at < text.size() && words_.size() < MostWords) {
+        while (at < text.size()) {
             const char c = text[at];
             if (c == ' ' || c == '\t' || c == '\r') {
                 ++at;
             } else if (c == '#') {
+                break;
+            } else if (words_.size() == MostWords) {
+                overflows_ = true;
                 break;
             } else if (c == '"') {
                 const std::size_t close = text.find('"', at + 1);
@@ -105,6 +121,7 @@ private:
 
     int number_;
     std::vector<Word> words_;
+    bool overflows_ = false;
 };
 
 // A whole number that fills `text` exactly, or nothing.
@@ -186,6 +203,26 @@ LocalTime wallClock(const Line& line, const Word& date, const Word& time)
     return LocalTime{duration_cast<milliseconds>(moment.time_since_epoch()).count()};
 }
 
+// The words of an action from `from` on: none, "after line N", or "after line N in its pump
+// call"; anything else is an error that shows `usage`.
+std::optional<Scenario::Anchor> anchor(const Line& line, std::size_t from, const std::string& usage)
+{
+    if (line.size() == from && !line.overflows())
+        return std::nullopt;
+    const bool inPump = line.size() == from + 7;
+    if ((line.size() != from + 3 && !inPump) || line.overflows() || !line.wordIs(from, "after") ||
+        !line.wordIs(from + 1, "line") ||
+        (inPump && (!line.wordIs(from + 3, "in") || !line.wordIs(from + 4, "its") ||
+                    !line.wordIs(from + 5, "pump") || !line.wordIs(from + 6, "call"))))
+        line.fail("expected \"" + usage + "\"");
+    const Word& number = line.argument(from + 2, "");
+    const std::optional<std::uint64_t> value = wholeNumber(number.text);
+    if (!value || number.quoted)
+        line.fail("expected a line number such as 14 after \"after line\", found \"" + number.text +
+                  "\"");
+    return Scenario::Anchor{static_cast<std::size_t>(*value), inPump};
+}
+
 } // namespace
 
 Scenario ParseScenario(const std::string& text)
@@ -212,8 +249,15 @@ Scenario ParseScenario(const std::string& text)
             if (!fresh)
                 line.fail(keyword + " is already set on line " + std::to_string(earlier->second));
         };
-        const auto action = [&](Scenario::Action::Kind kind, std::string control) {
-            scenario.actions.push_back({kind, std::move(control), cursor, number});
+        const auto action = [&](Scenario::Action::Kind kind, std::string control,
+                                std::optional<Scenario::Anchor> where) {
+            scenario.actions.push_back({kind, std::move(control), cursor, number, where});
+        };
+        // An action on a control: its name or caption, then perhaps where it was taken.
+        const auto controlAction = [&](Scenario::Action::Kind kind, const std::string& usage) {
+            if (line.size() < 2)
+                line.fail("expected \"" + usage + "\"");
+            action(kind, line.argument(1, "").text, anchor(line, 2, usage));
         };
 
         if (keyword == "start") {
@@ -265,22 +309,30 @@ Scenario ParseScenario(const std::string& text)
             line.expectArguments(1, "wait DURATION");
             cursor += duration(line, line.argument(1, ""));
         } else if (keyword == "click") {
-            line.expectArguments(1,
-                                 "click BUTTON (a name such as Button1, or a caption in quotes)");
-            action(Scenario::Action::Kind::Click, line.argument(1, "").text);
+            controlAction(Scenario::Action::Kind::Click,
+                          "click BUTTON [after line N [in its pump call]] (BUTTON: a name such as "
+                          "Button1, or a caption in quotes)");
         } else if (keyword == "check" || keyword == "uncheck") {
-            line.expectArguments(
-                1, "check CHECKBOX (a name such as CheckBox1, or a caption in quotes)");
-            action(keyword == "check" ? Scenario::Action::Kind::Check
-                                      : Scenario::Action::Kind::Uncheck,
-                   line.argument(1, "").text);
+            controlAction(keyword == "check" ? Scenario::Action::Kind::Check
+                                             : Scenario::Action::Kind::Uncheck,
+                          keyword +
+                              " CHECKBOX [after line N [in its pump call]] (CHECKBOX: a name such "
+                              "as CheckBox1, or a caption in quotes)");
         } else if (keyword == "close-box") {
-            line.expectArguments(0, "close-box");
-            action(Scenario::Action::Kind::CloseBox, "");
+            action(Scenario::Action::Kind::CloseBox, "",
+                   anchor(line, 1, "close-box [after line N [in its pump call]]"));
+        } else if (keyword == "computations") {
+            if (line.size() < 2)
+                line.fail("computations needs at least one duration");
+            if (line.overflows())
+                line.fail("at most " + std::to_string(Line::MostDurations) +
+                          " durations a line; go on in another computations line");
+            for (std::size_t index = 1; index < line.size(); ++index)
+                scenario.computations.push_back(duration(line, line.argument(index, "")));
         } else {
             line.fail("unknown word \"" + keyword +
-                      "\"; expected start, computation, wait-pass, memory, log-directory, end, at, "
-                      "wait, click, check, uncheck or close-box");
+                      "\"; expected start, computation, computations, wait-pass, memory, "
+                      "log-directory, end, at, wait, click, check, uncheck or close-box");
         }
     }
     // The log's stamps and SaveLog's file names hold four-digit years, and a replay runs no

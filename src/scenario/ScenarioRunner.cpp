@@ -9,6 +9,7 @@
 #include "app/TApplication.h"
 #include "app/WinMain.h"
 #include "loop/GuiThread.h"
+#include "loop/MessageLoop.h"
 #include "memory/LargeBuffer.h"
 
 namespace {
@@ -66,10 +67,13 @@ void ScenarioRunner::runProgram()
             model_.lineAdded((*log->Items)[log->Items->Count() - 1], now());
     };
     script();
+    backend.onPoll = [this] { pollInput(); };
     {
         TApplication application(backend);
         VirtualRun run(backend, this);
+        run_ = &run;
         run.computation = scenario_.computation;
+        run.computations = scenario_.computations;
         run.waitPass = scenario_.waitPass;
         run.memory = scenario_.memory;
         replay_.exitStatus = WinMain(nullptr, nullptr, nullptr, 1);
@@ -82,31 +86,60 @@ void ScenarioRunner::runProgram()
 
 void ScenarioRunner::script()
 {
-    // The window exists once the main loop runs: its first poll finds the controls and
-    // schedules the actions, those at 0 included, in the order they are written.
-    backend_->at(Milliseconds(0), [this] {
-        for (const Scenario::Action& action : scenario_.actions) {
-            const bool checked = action.kind == Scenario::Action::Kind::Check;
-            switch (action.kind) {
-            case Scenario::Action::Kind::Click:
-                if (auto* button = findControl<TButton>(action.control))
-                    backend_->click(action.at, button);
-                else
-                    missing(action, "button");
-                break;
-            case Scenario::Action::Kind::Check:
-            case Scenario::Action::Kind::Uncheck:
-                if (auto* checkBox = findControl<TCheckBox>(action.control))
-                    backend_->toggle(action.at, checkBox, checked);
-                else
-                    missing(action, "check box");
-                break;
-            case Scenario::Action::Kind::CloseBox:
-                backend_->closeBox(action.at, Form1);
-                break;
-            }
+    // The loop stops waiting at each action's moment, to poll.
+    for (const Scenario::Action& action : scenario_.actions)
+        backend_->at(action.at, [] {});
+}
+
+ScriptedInput ScenarioRunner::resolvedInput()
+{
+    std::vector<ScriptedInput::Entry> entries;
+    for (const Scenario::Action& action : scenario_.actions) {
+        ScriptedInput::Entry entry{action.at, action.anchor, {}};
+        const bool checked = action.kind == Scenario::Action::Kind::Check;
+        switch (action.kind) {
+        case Scenario::Action::Kind::Click:
+            if (auto* button = findControl<TButton>(action.control))
+                entry.post = [button] {
+                    MessageLoop::current().queue().post({MessageKind::Click, button});
+                };
+            else
+                missing(action, "button");
+            break;
+        case Scenario::Action::Kind::Check:
+        case Scenario::Action::Kind::Uncheck:
+            if (auto* checkBox = findControl<TCheckBox>(action.control))
+                entry.post = [checkBox, checked] {
+                    MessageLoop::current().queue().post({MessageKind::Toggle, checkBox, checked});
+                };
+            else
+                missing(action, "check box");
+            break;
+        case Scenario::Action::Kind::CloseBox:
+            entry.post = [] { MessageLoop::current().queue().post({MessageKind::Close, Form1}); };
+            break;
         }
-    });
+        entries.push_back(std::move(entry));
+    }
+    return ScriptedInput(std::move(entries));
+}
+
+std::size_t ScenarioRunner::logLines() const
+{
+    return Form1 != nullptr ? static_cast<std::size_t>(Form1->ListBox1->Items->Count()) : 0;
+}
+
+void ScenarioRunner::pollInput()
+{
+    // The window exists once the main loop polls.
+    if (!input_)
+        input_.emplace(resolvedInput());
+    MessageLoop& loop = MessageLoop::current();
+    const MessageTarget* due = loop.stackLow() ? nullptr : loop.queue().dueTimer();
+    const auto* timer = dynamic_cast<const TComponent*>(due);
+    input_->poll({now(), logLines(), timer != nullptr && timer->Name != StackModel::HeartbeatTimer,
+                  due == nullptr && !loop.queue().quitRequested(),
+                  run_->inLastPumpOfComputation()});
 }
 
 void ScenarioRunner::missing(const Scenario::Action& action, const char* kind)
@@ -133,11 +166,15 @@ void ScenarioRunner::dispatchEnd(MessageTarget&)
 void ScenarioRunner::pumpBegin()
 {
     model_.pumpBegin();
+    if (input_)
+        input_->pumpBegin(logLines());
 }
 
 void ScenarioRunner::pumpEnd()
 {
     model_.pumpEnd();
+    if (input_)
+        input_->pumpEnd();
 }
 
 void ScenarioRunner::recordEnding(bool reachedEnd)

@@ -1,5 +1,5 @@
 // Replays a scenario: the program itself (WinMain, TForm1) runs on the headless backend on a
-// GUI thread of its own, the user's actions are posted as input at their moments, and virtual
+// GUI thread of its own, the user's actions are posted as input (ScriptedInput.h), and virtual
 // time passes as the scenario says a computation slice and a wait pass take. The replay ends
 // when the program ends or at the scenario's end time, whichever comes first.
 //
@@ -15,10 +15,12 @@
 #include "Replay.h"
 #include "Scenario.h"
 #include "ScenarioParser.h"
+#include "ScriptedInput.h"
 #include "loop/LoopObserver.h"
 #include "watch/StackModel.h"
 
 class HeadlessBackend;
+class VirtualRun;
 
 class ScenarioRunner final : public LoopObserver {
 public:
@@ -38,6 +40,9 @@ public:
 private:
     void runProgram();
     void script();
+    ScriptedInput resolvedInput();
+    void pollInput();
+    std::size_t logLines() const;
     [[noreturn]] void missing(const Scenario::Action& action, const char* kind);
     void recordEnding(bool reachedEnd);
     [[noreturn]] void park();
@@ -48,6 +53,8 @@ private:
     ReplayCollector collector_;
     StackModel model_;
     HeadlessBackend* backend_ = nullptr;
+    VirtualRun* run_ = nullptr;
+    std::optional<ScriptedInput> input_;
     std::size_t errorBoxesSeen_ = 0;
 
     std::mutex mutex_;

@@ -2,21 +2,6 @@
 
 #include "components/TListBox.h"
 
-namespace {
-
-TListBox* findListBox(const TComponent& owner)
-{
-    for (TComponent* component : owner.Components()) {
-        if (auto* listBox = dynamic_cast<TListBox*>(component))
-            return listBox;
-        if (TListBox* inside = findListBox(*component))
-            return inside;
-    }
-    return nullptr;
-}
-
-} // namespace
-
 RunWatcher::RunWatcher(Clock& clock, StackSink& sink)
     : clock_(clock), origin_(clock.steadyNow()), model_(sink)
 {
@@ -31,10 +16,7 @@ RunWatcher::~RunWatcher()
 void RunWatcher::followLog(TComponent& target)
 {
     logSought_ = true;
-    const TComponent* root = &target;
-    while (root->Owner() != nullptr)
-        root = root->Owner();
-    log_ = findListBox(*root);
+    log_ = FindListBox(target);
     if (log_ == nullptr)
         return;
     logHook_ = log_->Items->OnAdded;

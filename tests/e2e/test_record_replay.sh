@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Vantrel --record FILE, then vantrel-scenario FILE: a real run, recorded and replayed on the
 # virtual clock, gives the same log lines in the same order, each stamp at most a second
-# from the real one. Two patterns: the basic traces with CheckBox1 off, and a standstill
-# broken by "Timer ON". The real log is saved with SaveLog, which the recording holds too, so
-# the replay's log goes on after it with the "Close()" line alone.
+# from the real one. The patterns: the basic traces with CheckBox1 off; a standstill broken
+# by "Timer ON"; "Timer OFF" clicked while Timer2's run computes without pumping, and so
+# taken after it; "Timer OFF" taken in a pump call of a computation; and clicks made a
+# millisecond or two from a tick, on whichever side of it they fall. The real log is saved
+# with SaveLog, which the recording holds too, so the replay's log goes on after it with the
+# "Close()" line alone.
 #
-# A replay computes each computation in the recorded median time, the real run in its own
-# (the first touch of fresh memory takes several times the median), so a click is made only
-# where the order of what follows does not hang on that: while the program is idle or in a
-# standstill, half a second away from the test timers' ticks, never during a computation.
+# The recording holds each computation's own length and each action's place in the log, so a
+# replay takes a click where the real loop took it however the real times wavered.
 #
 # Then: SIGTERM leaves a recording that replays; a file that cannot be created stops the
 # program with one line before its window opens, one that cannot be written at the end makes
@@ -115,6 +116,64 @@ joined="$(printf '|%s' "${messages[@]}")|"
 [[ "$joined" == *"|Timer2 try to use Function1...|Test Finished ----------- Timer OFF|Test Started ------------ Timer ON|Timer2 start using Function1...|Test Finished ----------- Timer OFF|"* ]] ||
   fail "standstill: the log does not show Timer2's run waiting until Timer ON: $joined"
 cp "$WORK_DIR/run.scenario" "$E2E_ARTIFACTS/record-standstill.scenario"
+rm -rf "$WORK_DIR"
+
+# Whether the saved log holds the lines given, one after another. Sets JOINED to the log's
+# messages, each between bars.
+log_holds() {
+  local -a messages
+  mapfile -t messages < <(tr -d '\r' <"$WORK_DIR/$SAVED" | cut -d' ' -f2-)
+  JOINED="$(printf '|%s' "${messages[@]}")|"
+  local wanted
+  wanted="$(printf '|%s' "$@")|"
+  [[ "$JOINED" == *"$wanted"* ]]
+}
+
+# ---- (c) CheckBox1 off, "Timer OFF" 3.36 s after "Timer ON": Timer1's run at T+3 computes for
+# about a tenth of a second, then Timer2's three computations follow without pumping; the
+# click, made during them, is taken after the run, before the ticks at T+4.
+record_start "$1"
+read -r on_x on_y < <(control_point "$WINDOW" Button1)
+read -r off_x off_y < <(control_point "$WINDOW" Button2)
+xdotool mousemove "$on_x" "$on_y" click --delay 0 1 sleep 3.36 mousemove "$off_x" "$off_y" click --delay 0 1
+sleep 1.5
+save_and_close "Timer OFF during Timer2's run"
+log_holds "Timer2 finished Function2..." "Test Finished ----------- Timer OFF" ||
+  fail "Timer OFF during Timer2's run: the click was not taken right after Timer2's run: $JOINED"
+replay_and_compare "Timer OFF during Timer2's run"
+cp "$WORK_DIR/run.scenario" "$E2E_ARTIFACTS/record-timer-off-in-run.scenario"
+rm -rf "$WORK_DIR"
+
+# ---- (d) CheckBox1 on, "Timer OFF" 1.05 s after "Timer ON": taken in a pump call of the
+# computation of Timer1's first run, which then finishes; nothing ticks any more.
+record_start "$1"
+click "$WINDOW" CheckBox1
+sleep 0.3
+read -r on_x on_y < <(control_point "$WINDOW" Button1)
+read -r off_x off_y < <(control_point "$WINDOW" Button2)
+xdotool mousemove "$on_x" "$on_y" click --delay 0 1 sleep 1.05 mousemove "$off_x" "$off_y" click --delay 0 1
+sleep 1
+save_and_close "Timer OFF in a pump call"
+log_holds "Timer1 start using Function1..." "Test Finished ----------- Timer OFF" "Timer1 finished Function1..." ||
+  fail "Timer OFF in a pump call: the click was not taken in Timer1's computation: $JOINED"
+replay_and_compare "Timer OFF in a pump call"
+cp "$WORK_DIR/run.scenario" "$E2E_ARTIFACTS/record-timer-off-pumped.scenario"
+rm -rf "$WORK_DIR"
+
+# ---- (e) CheckBox1 off, clicks a millisecond or two from Timer1's tick: "Timer ON", and
+# "Timer OFF" 998 ms later, from one xdotool, whose steps keep their gaps to a millisecond or
+# so; then the same 1001 ms later. Each "Timer OFF" comes just before the tick, which it then
+# stops, or just after it, when it is taken after the run the tick began.
+record_start "$1"
+read -r on_x on_y < <(control_point "$WINDOW" Button1)
+read -r off_x off_y < <(control_point "$WINDOW" Button2)
+xdotool mousemove "$on_x" "$on_y" click --delay 0 1 sleep 0.998 mousemove "$off_x" "$off_y" click --delay 0 1 \
+  sleep 0.5 mousemove "$on_x" "$on_y" click --delay 0 1 sleep 1.001 mousemove "$off_x" "$off_y" click --delay 0 1
+sleep 1
+save_and_close "clicks near a tick"
+entered="$(tr -d '\r' <"$WORK_DIR/$SAVED" | cut -d' ' -f2- | grep -c '^Timer1 Entered$' || true)"
+replay_and_compare "clicks near a tick (the tick came first $entered times of 2)"
+cp "$WORK_DIR/run.scenario" "$E2E_ARTIFACTS/record-near-a-tick.scenario"
 rm -rf "$WORK_DIR"
 
 # ---- SIGTERM during a standstill: the process ends by the signal, and the recording written

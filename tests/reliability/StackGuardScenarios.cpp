@@ -13,10 +13,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int count(const std::vector<Scenario::Line>& lines, const std::string& text)
+int count(const std::vector<ScenarioFixture::Line>& lines, const std::string& text)
 {
     int n = 0;
-    for (const Scenario::Line& line : lines)
+    for (const ScenarioFixture::Line& line : lines)
         n += line.text == text ? 1 : 0;
     return n;
 }
@@ -38,7 +38,7 @@ TEST(StackGuard, HoursOfStandstillOnASmallStackEndWithOneReportAndANormalExit)
 
     // Room for a few dozen nested runs above the reserve.
     runOnStackOf(StackGuard::Reserve + (32u << 10), [] {
-        Scenario s;
+        ScenarioFixture s;
         // Short computations and wait passes: the standstill comes at the third second, when
         // Timer2's tick is dispatched in a pump call of Timer1's run, and each tick after it
         // stacks one more waiting run.

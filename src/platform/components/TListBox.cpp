@@ -15,3 +15,26 @@ bool TListBox::readProperty(const AnsiString& name, const FormValue& value)
     ItemHeight = value.asInt();
     return true;
 }
+
+namespace {
+
+TListBox* firstListBox(const TComponent& owner)
+{
+    for (TComponent* component : owner.Components()) {
+        if (auto* listBox = dynamic_cast<TListBox*>(component))
+            return listBox;
+        if (TListBox* inside = firstListBox(*component))
+            return inside;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TListBox* FindListBox(const TComponent& member)
+{
+    const TComponent* root = &member;
+    while (root->Owner() != nullptr)
+        root = root->Owner();
+    return firstListBox(*root);
+}

@@ -19,3 +19,7 @@ public:
 
     bool readProperty(const AnsiString& name, const FormValue& value) override;
 };
+
+// The first list box, at any depth, among the components owned by the outermost owner of
+// `member` (the form, for a control on it); none when there is none.
+TListBox* FindListBox(const TComponent& member);

@@ -37,21 +37,35 @@ std::optional<MessageQueue::Entry> MessageQueue::take(bool ticks)
         quitRequested_ = false;
         return Entry{Entry::Kind::Quit, {}};
     }
-    if (!ticks || timers_.empty())
+    if (!ticks)
         return std::nullopt;
+    const ArmedTimer* first = firstDue();
+    if (first == nullptr)
+        return std::nullopt;
+    ArmedTimer* due = &timers_[static_cast<std::size_t>(first - timers_.data())];
     const SteadyTime now = clock_.steadyNow();
-    ArmedTimer* due = nullptr;
-    for (ArmedTimer& armed : timers_) {
-        if (armed.deadline <= now && (due == nullptr || armed.deadline < due->deadline))
-            due = &armed;
-    }
-    if (due == nullptr)
-        return std::nullopt;
     // Keep the phase: step over the periods already missed, so neither wake-up latency nor
     // handling time shifts later deadlines.
     const auto missed = (now - due->deadline) / due->interval;
     due->deadline += (missed + 1) * due->interval;
     return Entry{Entry::Kind::Message, {MessageKind::Tick, due->timer}};
+}
+
+const MessageQueue::ArmedTimer* MessageQueue::firstDue() const
+{
+    const SteadyTime now = clock_.steadyNow();
+    const ArmedTimer* due = nullptr;
+    for (const ArmedTimer& armed : timers_) {
+        if (armed.deadline <= now && (due == nullptr || armed.deadline < due->deadline))
+            due = &armed;
+    }
+    return due;
+}
+
+const MessageTarget* MessageQueue::dueTimer() const
+{
+    const ArmedTimer* due = firstDue();
+    return due != nullptr ? due->timer : nullptr;
 }
 
 std::optional<SteadyTime> MessageQueue::nextDeadline() const

@@ -48,6 +48,8 @@ public:
     std::optional<Entry> take(bool ticks = true);
     // The earliest moment a timer falls due, if any is armed.
     std::optional<SteadyTime> nextDeadline() const;
+    // The timer whose tick take() would yield now were nothing posted, if any is due.
+    const MessageTarget* dueTimer() const;
 
 private:
     struct ArmedTimer {
@@ -55,6 +57,9 @@ private:
         SteadyTime interval;
         SteadyTime deadline;
     };
+
+    // The armed timer whose deadline passed first, if any has.
+    const ArmedTimer* firstDue() const;
 
     Clock& clock_;
     std::deque<Message> posted_;
