@@ -66,7 +66,7 @@ void RunRecorder::dispatchBegin(MessageTarget& target)
     if (!logSought_) {
         logSought_ = true;
         if (const auto* component = dynamic_cast<const TComponent*>(&target))
-            log_ = FindListBox(*component);
+            log_ = findListBox(*component);
     }
     // A handler runs inside another that is not in a pump call: a modal box's own loop (an
     // error box's), which a replay's box, closed at once, does not run.

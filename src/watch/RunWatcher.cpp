@@ -16,7 +16,7 @@ RunWatcher::~RunWatcher()
 void RunWatcher::followLog(TComponent& target)
 {
     logSought_ = true;
-    log_ = FindListBox(target);
+    log_ = findListBox(target);
     if (log_ == nullptr)
         return;
     logHook_ = log_->Items->OnAdded;

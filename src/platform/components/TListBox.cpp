@@ -31,7 +31,7 @@ TListBox* firstListBox(const TComponent& owner)
 
 } // namespace
 
-TListBox* FindListBox(const TComponent& member)
+TListBox* findListBox(const TComponent& member)
 {
     const TComponent* root = &member;
     while (root->Owner() != nullptr)

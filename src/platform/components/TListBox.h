@@ -22,4 +22,4 @@ public:
 
 // The first list box, at any depth, among the components owned by the outermost owner of
 // `member` (the form, for a control on it); none when there is none.
-TListBox* FindListBox(const TComponent& member);
+TListBox* findListBox(const TComponent& member);
