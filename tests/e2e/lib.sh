@@ -326,3 +326,15 @@ saved_log_shows_waiting() {
   finished="$(printf '%s\n' "${MESSAGES[@]}" | grep -c ' finished ')"
   [ "$tried" -gt $((finished + 1)) ]
 }
+
+# Brings about a standstill with runs on the stack, stops the timers, and saves the
+# log once ticks no longer enter and wait, so that nothing comes after the save;
+# sets SAVED. Skips the test when no run stays on the stack within 20 s.
+save_standstill_with_runs_on_the_stack() {
+  start_standstill "$WINDOW" 20 saved_log_shows_waiting ||
+    skip "no run stayed on the stack within 20 s of Timer ON"
+  click "$WINDOW" Button2
+  sleep 1
+  save_log "$WINDOW" 10
+  [ -n "$SAVED" ] || fail "SaveLog wrote no file in the standstill"
+}

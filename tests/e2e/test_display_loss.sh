@@ -26,13 +26,7 @@ x_server_start 1280x1024 "$scratch" || fail "no private X server"
 APP_ARGS=(--trace run.json --record run.scenario)
 app_start "$1"
 app_window
-start_standstill "$WINDOW" 20 saved_log_shows_waiting ||
-  skip "no run stayed on the stack within 20 s of Timer ON"
-# Ticks go on entering and waiting; what comes after the save must not count.
-click "$WINDOW" Button2
-sleep 1
-save_log "$WINDOW" 10
-[ -n "$SAVED" ] || fail "SaveLog wrote no file in the standstill"
+save_standstill_with_runs_on_the_stack
 read_log "$WORK_DIR/$SAVED"
 saved=("${MESSAGES[@]}")
 kill -KILL "$X_SERVER_PID"

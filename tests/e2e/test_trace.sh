@@ -43,13 +43,7 @@ done
 APP_ARGS=(--trace run.json)
 app_start "$1"
 app_window
-start_standstill "$WINDOW" 20 saved_log_shows_waiting ||
-  skip "no run stayed on the stack within 20 s of Timer ON"
-# Ticks go on entering and waiting; what comes after the save must not count.
-click "$WINDOW" Button2
-sleep 1
-save_log "$WINDOW" 10
-[ -n "$SAVED" ] || fail "SaveLog wrote no file in the standstill"
+save_standstill_with_runs_on_the_stack
 kill -TERM "$APP_PID"
 app_wait_exit 10 || fail "still running 10 s after SIGTERM"
 [ "$EXIT_CODE" = 143 ] || fail "exit status $EXIT_CODE after SIGTERM, want 143 (ended by the signal)"
