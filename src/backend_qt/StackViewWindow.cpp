@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "StackPicture.h"
+#include "watch/StackSummary.h"
 
 namespace {
 
@@ -16,25 +17,44 @@ constexpr int WindowGap = 8;
 
 } // namespace
 
-StackViewWindow::StackViewWindow()
+StackViewWindow::StackViewWindow() : textLine_(this), rows_(this)
 {
     setWindowTitle("Call stack");
     setAccessibleName("Call stack");
     resize(640, 320);
     // The picture covers every pixel it repaints, and a window that does is one Qt can scroll.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    textLine_.setWordWrap(true);
+    textLine_.setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    textLine_.setTextFormat(Qt::PlainText);
+    describe();
+}
+
+void StackViewWindow::describe()
+{
+    // Qt tells a screen reader of every call, even with the same text: only when it changes.
+    if (const QString text = QString::fromStdString(describeStack(shot_)); text != textLine_.text())
+        textLine_.setText(text);
+    if (const QString rows = QString("%1 rows").arg(shot_.depth); rows != accessibleDescription())
+        setAccessibleDescription(rows);
 }
 
 void StackViewWindow::display(StackSnapshot snapshot)
 {
     const StackSnapshot shown = std::exchange(shot_, std::move(snapshot));
-    // Qt tells a screen reader of every call, even with the same text: only when it changes.
-    if (const QString rows = QString("%1 rows").arg(shot_.depth); rows != accessibleDescription())
-        setAccessibleDescription(rows);
+    describe();
     if (!opened_)
         openBesideMainWindow();
     const StackPicture earlier(size(), font(), this, shown);
     const StackPicture next(size(), font(), this, shot_);
+    std::vector<StackRowList::Row> rows;
+    const std::vector<QString> texts = next.rowTexts();
+    for (std::size_t row = 0; row < texts.size(); ++row)
+        rows.push_back(
+            {texts[row],
+             next.rowPlace(static_cast<int>(row) + 1).translated(-next.plot().topLeft())});
+    if (rows != rows_.rows())
+        rows_.setRows(std::move(rows));
     if (const std::optional<StackPicture::Change> change = next.since(earlier)) {
         // Qt moves what it has yet to repaint along with the pixels.
         if (change->shift > 0)
@@ -77,6 +97,12 @@ void StackViewWindow::openBesideMainWindow()
         opened_ = true;
         return;
     }
+}
+
+void StackViewWindow::resizeEvent(QResizeEvent*)
+{
+    textLine_.setGeometry(StackPicture::textLine(size()));
+    rows_.setGeometry(StackPicture(size(), font(), this, shot_).plot());
 }
 
 void StackViewWindow::paintEvent(QPaintEvent* event)

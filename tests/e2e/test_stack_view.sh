@@ -11,7 +11,7 @@ source "$(dirname "$0")/lib.sh"
 
 # The plot's bounds in the view's client area, as StackViewWindow lays it out
 # in its opening size: below the legend, above the time axis, left of the margin.
-PLOT_TOP=32
+PLOT_TOP=80
 PLOT_BOTTOM_GAP=20
 PLOT_RIGHT_GAP=8
 PLOT_BACKGROUND="#F6F7F9"
