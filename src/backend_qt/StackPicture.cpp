@@ -18,13 +18,15 @@ constexpr int LegendRow = 18;
 constexpr int LegendHeight = 2 * LegendRow;
 constexpr int PlotTop = LegendTop + LegendHeight + 4;
 constexpr int AxisHeight = 20;
-constexpr int LevelWidth = 44;
+constexpr int LevelWidth = 50;
 constexpr int SmallPixels = 12;
 constexpr double MaxRowHeight = 22;
 // Thin rows still keep a gap, so that each level stays a row of its own.
 constexpr double MinRowHeight = 4;
 // Between labels moved up off each other.
 constexpr double LabelGap = 2;
+// The shortest leader line from a label to its bar.
+constexpr double LeaderLength = 12;
 
 const QColor Background("#ffffff");
 const QColor PlotBackground("#f6f7f9");
@@ -167,6 +169,9 @@ StackPicture::BarPlace StackPicture::place(const StackBar& bar) const
 
 bool StackPicture::named(const StackBar& bar, const QRectF& box) const
 {
+    // The folded row's bars overlap; its label tells what they are.
+    if (foldFrom_ > 0 && bar.depth >= foldFrom_)
+        return false;
     return box.height() >= 10 && box.width() > metrics_.horizontalAdvance(nameOf(bar)) + 8;
 }
 
@@ -220,15 +225,21 @@ void StackPicture::placeLabels()
     double ceiling = plot_.y() + plot_.height(); // the top of the label below
     for (const Wanted& want : wanted) {
         const double width = metrics_.horizontalAdvance(want.text) + 10;
-        const double right = std::min(want.bar.right(), double(plot_.x() + plot_.width())) - 3;
-        const double left = std::max(right - width, double(plot_.x() + 2));
         const double middle = want.bar.center().y();
+        // At the bar's right end, over the bar; a bar shorter than its label, with room left of
+        // it, keeps its outline in view with the label before it.
+        const bool before = want.bar.width() < width + LeaderLength &&
+                            want.bar.left() - plot_.x() > width + 2 * LeaderLength;
+        const double right =
+            before ? want.bar.left() - LeaderLength
+                   : std::min(want.bar.right(), double(plot_.x() + plot_.width())) - 3;
+        const double left = std::max(right - width, double(plot_.x() + 2));
         double top = std::min(middle - height / 2, ceiling - LabelGap - height);
         top = std::max(top, double(plot_.y() + 1));
         ceiling = top;
         const QRectF box(left, top, width, height);
-        const bool led = middle < box.top() || middle > box.bottom();
-        labels_.push_back({want.text, want.mark, box, QPointF(box.center().x(), middle), led});
+        const QPointF bar(before ? want.bar.left() : box.center().x(), middle);
+        labels_.push_back({want.text, want.mark, box, bar, !box.contains(bar)});
     }
 }
 
@@ -313,8 +324,9 @@ void StackPicture::paintLabel(QPainter& painter, const Label& label) const
 {
     if (label.led) {
         painter.setPen(QPen(Ink, 1));
-        const QPointF from(label.bar.x(),
-                           label.bar.y() < label.box.top() ? label.box.top() : label.box.bottom());
+        // From the edge of the label nearest the bar.
+        const QPointF from(std::clamp(label.bar.x(), label.box.left(), label.box.right()),
+                           std::clamp(label.bar.y(), label.box.top(), label.box.bottom()));
         painter.drawLine(from, label.bar);
         painter.setBrush(Ink);
         painter.drawEllipse(label.bar, 2, 2);

@@ -13,8 +13,9 @@
 // labelled "Timer2's run waits for Function1". The levels above the standstill's waiting run, where
 // every later tick stacks one more waiting run, are folded into one row, labelled with their levels
 // and how many runs wait there, so that the rows that matter keep their height however long the
-// standstill lasts. Labels sit at the bars' right ends, at a readable size even where a row
-// is thinner than they are, moved up off each other with a leader line to their bar.
+// standstill lasts. Labels sit at the bars' right ends, or before a bar shorter than they are,
+// at a readable size even where a row is thinner than they are, moved up off each other, with
+// a leader line to their bar when off it.
 //
 // A moment is drawn in a whole pixel column on a grid fixed to the clock, not to `now`. So
 // while the rows stay as they were, a later picture is an earlier one moved left by whole
