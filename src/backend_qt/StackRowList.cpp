@@ -3,7 +3,9 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QPointer>
+#include <algorithm>
 #include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -87,16 +89,12 @@ public:
         }
         return nullptr;
     }
-    // Forgets the interfaces of rows past `count`, once a reader has been told they went.
-    void forgetFrom(int count)
+    // Forgets the interface of `row`, once a reader has been told it went.
+    void forget(int row)
     {
-        for (auto row = rows_.begin(); row != rows_.end();) {
-            if (row->first >= count) {
-                QAccessible::deleteAccessibleInterface(row->second);
-                row = rows_.erase(row);
-            } else {
-                ++row;
-            }
+        if (const auto found = rows_.find(row); found != rows_.end()) {
+            QAccessible::deleteAccessibleInterface(found->second);
+            rows_.erase(found);
         }
     }
 
@@ -134,25 +132,26 @@ StackRowList::~StackRowList() = default;
 
 void StackRowList::setRows(std::vector<Row> rows)
 {
+    auto* list = QAccessible::isActive()
+                     ? dynamic_cast<ListAccessible*>(QAccessible::queryAccessibleInterface(this))
+                     : nullptr;
+    const int kept = static_cast<int>(std::min(rows_.size(), rows.size()));
+    const int earlier = static_cast<int>(rows_.size());
+    // A row that goes is told of while its interface still answers.
+    for (int row = earlier - 1; list != nullptr && row >= kept; --row)
+        tell(list, row, QAccessible::ObjectDestroyed);
     const std::vector<Row> before = std::exchange(rows_, std::move(rows));
-    if (!QAccessible::isActive())
-        return;
-    auto* list = static_cast<ListAccessible*>(QAccessible::queryAccessibleInterface(this));
     if (list == nullptr)
         return;
-    const int kept = static_cast<int>(std::min(before.size(), rows_.size()));
+    for (int row = kept; row < earlier; ++row)
+        list->forget(row);
+    // A reader caches a row's name by its object: new words come as a new row.
     for (int row = 0; row < kept; ++row) {
-        if (rows_[row].text != before[row].text)
-            tell(list, row, QAccessible::NameChanged);
-    }
-    // A row that went is told of while its interface still answers, as the last rows of
-    // the earlier list.
-    if (before.size() > rows_.size()) {
-        const std::vector<Row> now = std::exchange(rows_, before);
-        for (int row = static_cast<int>(before.size()) - 1; row >= kept; --row)
-            tell(list, row, QAccessible::ObjectDestroyed);
-        rows_ = now;
-        list->forgetFrom(kept);
+        if (rows_[row].text == before[row].text)
+            continue;
+        tell(list, row, QAccessible::ObjectDestroyed);
+        list->forget(row);
+        tell(list, row, QAccessible::ObjectCreated);
     }
     for (int row = kept; row < static_cast<int>(rows_.size()); ++row)
         tell(list, row, QAccessible::ObjectCreated);

@@ -3,9 +3,10 @@
 // what the row shows now ("Level 2: Function1, Timer1's run, inside a pump call, holds
 // Function1"). The widget draws nothing; the window paints the plot beneath it.
 //
-// setRows() tells a reader only what changed: a row whose text changed sends a name change,
-// a row gained or lost a children-changed event; the same rows again send nothing, however
-// often the window redraws.
+// setRows() tells a reader only what changed, as rows gone and added (children-changed): a
+// reader caches a row's name by its object, so a row whose words changed is told of as gone
+// and comes back as a new object. The same rows again send nothing, however often the window
+// redraws.
 #pragma once
 
 #include <QString>

@@ -1,5 +1,6 @@
 #include "StackViewWindow.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QPaintEvent>
 #include <QPainter>
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "QtAccessibility.h"
 #include "StackPicture.h"
 #include "watch/StackSummary.h"
 
@@ -27,14 +29,22 @@ StackViewWindow::StackViewWindow() : textLine_(this), rows_(this)
     textLine_.setWordWrap(true);
     textLine_.setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     textLine_.setTextFormat(Qt::PlainText);
+    // A name would go stale in a reader's cache: the words are read through the text
+    // interface, and told as a text change.
+    readOnRequest(textLine_);
     describe();
 }
 
 void StackViewWindow::describe()
 {
     // Qt tells a screen reader of every call, even with the same text: only when it changes.
-    if (const QString text = QString::fromStdString(describeStack(shot_)); text != textLine_.text())
+    if (const QString text = QString::fromStdString(describeStack(shot_));
+        text != textLine_.text()) {
+        const QString before = textLine_.text();
         textLine_.setText(text);
+        QAccessibleTextUpdateEvent told(&textLine_, 0, before, text);
+        QAccessible::updateAccessibility(&told);
+    }
     if (const QString rows = QString("%1 rows").arg(shot_.depth); rows != accessibleDescription())
         setAccessibleDescription(rows);
 }

@@ -6,9 +6,10 @@
 // snapshot moves the bars already drawn inside the window system and repaints only what
 // differs, so that watching up to 30 times a second sends the window system a few columns
 // a time, not the whole window; the line of text, a label, repaints only when its words
-// change. A screen reader finds that label and the rows as a list (StackRowList.h), each
-// told only when it changes. It opens beside the program's main window once that is on the
-// screen, and closing it only hides it.
+// change. A screen reader finds that label, read through its text interface and told as a
+// text change when its words change, and the rows as a list (StackRowList.h), told
+// only as they change. It opens beside the program's main window once that is on the screen, and
+// closing it only hides it.
 #pragma once
 
 #include <QLabel>

@@ -1,6 +1,7 @@
 // The "Call stack" window moves what it drew and repaints only what differs: after every
 // snapshot of a run, what the window holds is pixel for pixel what painting that snapshot
 // whole gives, and in a steady run only a few columns are repainted.
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPainter>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "QtAccessibility.h"
 #include "QtFixture.h"
 #include "StackPicture.h"
 #include "StackViewWindow.h"
@@ -463,6 +465,69 @@ TEST_F(StackView, TheHolderAndTheWaiterAreLabelledAtAnyDepth)
             EXPECT_EQ(rows.back(), "L" + labels.back().text.mid(1));
         }
     }
+}
+
+// A screen reader finds, in the window, the text line as a label and the rows as a list of
+// items named by what each row shows now, and reads them afresh as the run goes on. (That it
+// is told only of changes, the real bridge shows: tests/e2e/stack_view_reader.py.)
+TEST_F(StackView, AScreenReaderFindsTheTextLineAndTheRowsAsAList)
+{
+    installAccessibility("Vantrel Problem"); // as the program does at its start
+    newForm(200, 100);
+    StackViewWindow view;
+    ModelFeed feed(application);
+    feedStandstill(feed);
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&view);
+    ASSERT_NE(window, nullptr);
+    const auto childWith = [&](QAccessible::Role role) -> QAccessibleInterface* {
+        for (int i = 0; i < window->childCount(); ++i) {
+            if (window->child(i)->role() == role)
+                return window->child(i);
+        }
+        return nullptr;
+    };
+    const auto rowNames = [&](QAccessibleInterface* list) {
+        std::vector<std::string> names;
+        for (int i = 0; i < list->childCount(); ++i) {
+            EXPECT_EQ(list->child(i)->role(), QAccessible::ListItem);
+            EXPECT_EQ(list->indexOfChild(list->child(i)), i);
+            names.push_back(list->child(i)->text(QAccessible::Name).toStdString());
+        }
+        return names;
+    };
+
+    view.display(feed.at(afterTicks(2)));
+    QAccessibleInterface* line = childWith(QAccessible::StaticText);
+    QAccessibleInterface* list = childWith(QAccessible::List);
+    ASSERT_NE(line, nullptr);
+    ASSERT_NE(list, nullptr);
+    // Read through the text interface: a name would go stale in a reader's cache.
+    ASSERT_NE(line->textInterface(), nullptr);
+    const auto words = [&] { return line->textInterface()->text(0, line->textInterface()->characterCount()).toStdString(); };
+    EXPECT_EQ(words(), view.textLine().text().toStdString());
+    EXPECT_EQ(line->text(QAccessible::Name), "");
+    EXPECT_EQ(list->text(QAccessible::Name), "Stack rows");
+    const std::vector<std::string> standstill{
+        "Level 1: Timer1Timer, running",
+        "Level 2: Function1, Timer1's run, inside a pump call, holds Function1",
+        "Level 3: Timer2Timer, running",
+        "Level 4: Function2, Timer2's run, calling Function1",
+        "Level 5: Function1, Timer2's run, inside a pump call, waits for Function1",
+        "Levels 6\u20139: 2 more runs wait"};
+    EXPECT_EQ(rowNames(list), standstill);
+    // A row lies where the picture draws it.
+    const QRect bottom = list->child(0)->rect();
+    EXPECT_TRUE(list->rect().contains(bottom));
+    EXPECT_GT(bottom.top(), list->child(1)->rect().top());
+
+    // Timer ON clears the flags: no standstill, nothing folded, a row a level.
+    feed.line(afterTicks(2) + 100, "Test Started ------------ Timer ON");
+    view.display(feed.at(afterTicks(2) + 200));
+    EXPECT_EQ(words(), "Timer1's run waits for Function1 (level 9).");
+    const std::vector<std::string> rows = rowNames(list);
+    ASSERT_EQ(rows.size(), 9u);
+    EXPECT_EQ(rows[1], "Level 2: Function1, Timer1's run, inside a pump call");
+    EXPECT_EQ(rows[8], "Level 9: Function1, Timer1's run, waiting in its loop");
 }
 
 TEST_F(StackView, ASteadyRunRepaintsOnlyTheFreshColumnsAndWhatChangedShape)
