@@ -1,6 +1,9 @@
-// The "Call stack" window moves what it drew and repaints only what differs: after every
-// snapshot of a run, what the window holds is pixel for pixel what painting that snapshot
-// whole gives, and in a steady run only a few columns are repainted.
+// The "Call stack" window: its line of text says in words what the stack does; in a
+// standstill the holder and the waiter of each flag are labelled and marked at any depth,
+// over the folded ticks above; a screen reader finds the text line and the rows. And it
+// moves what it drew and repaints only what differs: after every snapshot of a run, what
+// the window holds is pixel for pixel what painting that snapshot whole gives, and in a
+// steady run only a few columns are repainted.
 #include <QAccessible>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -503,7 +506,11 @@ TEST_F(StackView, AScreenReaderFindsTheTextLineAndTheRowsAsAList)
     ASSERT_NE(list, nullptr);
     // Read through the text interface: a name would go stale in a reader's cache.
     ASSERT_NE(line->textInterface(), nullptr);
-    const auto words = [&] { return line->textInterface()->text(0, line->textInterface()->characterCount()).toStdString(); };
+    const auto words = [&] {
+        return line->textInterface()
+            ->text(0, line->textInterface()->characterCount())
+            .toStdString();
+    };
     EXPECT_EQ(words(), view.textLine().text().toStdString());
     EXPECT_EQ(line->text(QAccessible::Name), "");
     EXPECT_EQ(list->text(QAccessible::Name), "Stack rows");
