@@ -3,6 +3,7 @@
 // on the headless backend and the virtual clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -189,6 +190,14 @@ TEST_F(WatchedRun, TheLivePictureHoldsTheLastSecondsAndTheWholeStackWithItsStand
         shown.insert(bar.number);
     EXPECT_TRUE(shown.contains(last.standstill->waiting));
     EXPECT_TRUE(shown.contains(last.standstill->holder));
+    EXPECT_EQ(last.onStack, last.bars.size() - ended);
+    // The standstill's holder holds the flag its waiting run waits for.
+    const auto held = std::find_if(last.flags.begin(), last.flags.end(), [&](const FlagHold& hold) {
+        return hold.holder == last.standstill->holder;
+    });
+    ASSERT_NE(held, last.flags.end());
+    EXPECT_EQ(held->flag, "Function1");
+    EXPECT_EQ(held->waiter, last.standstill->waiting);
     // Bars that ended early in the run are in the sink, no longer in the picture.
     ASSERT_FALSE(received.bars.empty());
     EXPECT_LT(received.bars.front().end, last.now - 2s);

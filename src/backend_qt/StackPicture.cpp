@@ -3,20 +3,30 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <unordered_map>
 
 #include "watch/StateColours.h"
 
 namespace {
 
-constexpr int LegendHeight = 24;
-constexpr int AxisHeight = 20;
-constexpr int LabelWidth = 32;
 constexpr int Margin = 8;
+constexpr int TextLineTop = 4;
+constexpr int TextLineHeight = 34; // two lines of the window's text
+constexpr int LegendTop = TextLineTop + TextLineHeight + 2;
+constexpr int LegendRow = 18;
+constexpr int LegendHeight = 2 * LegendRow;
+constexpr int PlotTop = LegendTop + LegendHeight + 4;
+constexpr int AxisHeight = 20;
+constexpr int LevelWidth = 50;
 constexpr int SmallPixels = 12;
 constexpr double MaxRowHeight = 22;
 // Thin rows still keep a gap, so that each level stays a row of its own.
 constexpr double MinRowHeight = 4;
+// Between labels moved up off each other.
+constexpr double LabelGap = 2;
+// The shortest leader line from a label to its bar.
+constexpr double LeaderLength = 12;
 
 const QColor Background("#ffffff");
 const QColor PlotBackground("#f6f7f9");
@@ -39,20 +49,65 @@ QFont smallFont(QFont font)
     return font;
 }
 
+QPen markPen(StackPicture::Mark mark, double width)
+{
+    if (mark == StackPicture::Mark::Folded)
+        return QPen(Grey, 1);
+    QPen pen(QColor(StandstillColour), width);
+    if (mark == StackPicture::Mark::Waits) {
+        pen.setDashPattern({3, 3});
+        pen.setCapStyle(Qt::FlatCap);
+    }
+    return pen;
+}
+
+// The lowest level folded: those above the standstill's waiting run, when more than one is.
+int foldFromOf(const StackSnapshot& shot)
+{
+    if (!shot.standstill)
+        return 0;
+    for (const StackBar& bar : shot.bars) {
+        if (bar.number == shot.standstill->waiting)
+            return shot.depth > bar.depth + 1 ? bar.depth + 1 : 0;
+    }
+    return 0;
+}
+
+const StackBar* onStack(const StackSnapshot& shot, std::size_t number)
+{
+    const std::size_t count = std::min(shot.onStack, shot.bars.size());
+    for (std::size_t i = shot.bars.size() - count; i < shot.bars.size(); ++i) {
+        if (shot.bars[i].number == number)
+            return &shot.bars[i];
+    }
+    return nullptr;
+}
+
+QString runOf(const StackBar& bar)
+{
+    return QString::fromStdString(bar.sender + "'s run");
+}
+
 } // namespace
 
 StackPicture::StackPicture(QSize size, const QFont& font, const QPaintDevice* device,
                            const StackSnapshot& shot)
     : size_(size), font_(smallFont(font)), metrics_(font_, device), shot_(shot),
-      plot_(LabelWidth, LegendHeight + Margin, std::max(size.width() - LabelWidth - Margin, 1),
-            std::max(size.height() - LegendHeight - Margin - AxisHeight, 1)),
-      rows_(std::max(shot.depth, 1)),
+      plot_(LevelWidth, PlotTop, std::max(size.width() - LevelWidth - Margin, 1),
+            std::max(size.height() - PlotTop - AxisHeight, 1)),
+      foldFrom_(foldFromOf(shot)), rows_(foldFrom_ > 0 ? foldFrom_ : std::max(shot.depth, 1)),
       rowHeight_(
           std::clamp(static_cast<double>(plot_.height()) / rows_, MinRowHeight, MaxRowHeight)),
       columnNanoseconds_(static_cast<double>(std::max(shot.span.count(), SteadyTime::rep{1})) /
                          plot_.width()),
       now_(column(shot.now))
 {
+    placeLabels();
+}
+
+QRect StackPicture::textLine(QSize size)
+{
+    return QRect(Margin, TextLineTop, std::max(size.width() - 2 * Margin, 1), TextLineHeight);
 }
 
 long long StackPicture::column(SteadyTime time) const
@@ -68,14 +123,38 @@ int StackPicture::x(SteadyTime time) const
     return plot_.x() + plot_.width() - static_cast<int>(back);
 }
 
-double StackPicture::rowTop(int depth) const
+int StackPicture::rowOf(int depth) const
 {
-    return plot_.y() + plot_.height() - depth * rowHeight_;
+    return foldFrom_ > 0 ? std::min(depth, foldFrom_) : depth;
+}
+
+double StackPicture::rowTop(int row) const
+{
+    return plot_.y() + plot_.height() - row * rowHeight_;
 }
 
 QRect StackPicture::legend() const
 {
-    return QRect(0, 0, size_.width(), LegendHeight + Margin);
+    return QRect(0, LegendTop, size_.width(), LegendHeight);
+}
+
+QRect StackPicture::levelColumn() const
+{
+    // Deep stacks' level numbers may reach above the plot.
+    return QRect(0, 0, LevelWidth, size_.height());
+}
+
+StackPicture::Mark StackPicture::markOf(const StackBar& bar) const
+{
+    for (const FlagHold& hold : shot_.flags) {
+        if (!hold.waiter)
+            continue;
+        if (bar.number == hold.holder)
+            return Mark::Holds;
+        if (bar.number == *hold.waiter)
+            return foldFrom_ > 0 && bar.depth >= foldFrom_ ? Mark::None : Mark::Waits;
+    }
+    return Mark::None;
 }
 
 StackPicture::BarPlace StackPicture::place(const StackBar& bar) const
@@ -83,16 +162,180 @@ StackPicture::BarPlace StackPicture::place(const StackBar& bar) const
     const double gap = rowHeight_ >= 8 ? 1 : 0.5;
     const int left = x(bar.begin);
     const int right = std::max(x(bar.end), left + 2);
-    const double top = rowTop(bar.depth) + gap;
+    const double top = rowTop(rowOf(bar.depth)) + gap;
     const double height = rowHeight_ - 2 * gap;
-    const bool outlined = shot_.standstill && (bar.number == shot_.standstill->waiting ||
-                                               bar.number == shot_.standstill->holder);
-    return {QRectF(left, top, right - left, height), outlined};
+    return {QRectF(left, top, right - left, height), markOf(bar)};
 }
 
 bool StackPicture::named(const StackBar& bar, const QRectF& box) const
 {
+    // The folded row's bars overlap; its label tells what they are.
+    if (foldFrom_ > 0 && bar.depth >= foldFrom_)
+        return false;
     return box.height() >= 10 && box.width() > metrics_.horizontalAdvance(nameOf(bar)) + 8;
+}
+
+QString StackPicture::levelText(int row) const
+{
+    if (foldFrom_ > 0 && row == foldFrom_)
+        return QString("%1\u2013%2").arg(foldFrom_).arg(shot_.depth);
+    return QString::number(row);
+}
+
+void StackPicture::placeLabels()
+{
+    struct Wanted {
+        int row;
+        QString text;
+        Mark mark;
+        QRectF bar;
+    };
+    std::vector<Wanted> wanted;
+    QString foldedWaiters;
+    for (const FlagHold& hold : shot_.flags) {
+        const StackBar* holder = onStack(shot_, hold.holder);
+        const StackBar* waiter = hold.waiter ? onStack(shot_, *hold.waiter) : nullptr;
+        if (holder == nullptr || waiter == nullptr)
+            continue;
+        const QString flag = QString::fromStdString(hold.flag);
+        wanted.push_back({rowOf(holder->depth), runOf(*holder) + " holds " + flag, Mark::Holds,
+                          place(*holder).box});
+        if (foldFrom_ > 0 && waiter->depth >= foldFrom_)
+            foldedWaiters += QString("; level %1 waits for %2").arg(waiter->depth).arg(flag);
+        else
+            wanted.push_back({rowOf(waiter->depth), runOf(*waiter) + " waits for " + flag,
+                              Mark::Waits, place(*waiter).box});
+    }
+    if (foldFrom_ > 0) {
+        int waiting = 0;
+        for (const StackBar& bar : shot_.bars)
+            waiting += bar.routine && !bar.started && bar.depth >= foldFrom_ &&
+                       onStack(shot_, bar.number) != nullptr;
+        const QString runs =
+            waiting == 1 ? "1 more run waits" : QString("%1 more runs wait").arg(waiting);
+        const QRectF row(plot_.x(), rowTop(foldFrom_), plot_.width(), rowHeight_);
+        wanted.push_back({foldFrom_,
+                          QString("levels %1: %2").arg(levelText(foldFrom_), runs) + foldedWaiters,
+                          Mark::Folded, row});
+    }
+    std::stable_sort(wanted.begin(), wanted.end(),
+                     [](const Wanted& a, const Wanted& b) { return a.row < b.row; });
+
+    const double height = metrics_.height() + 4;
+    double ceiling = plot_.y() + plot_.height(); // the top of the label below
+    for (const Wanted& want : wanted) {
+        const double width = metrics_.horizontalAdvance(want.text) + 10;
+        const double middle = want.bar.center().y();
+        // At the bar's right end, over the bar; a bar shorter than its label, with room left of
+        // it, keeps its outline in view with the label before it.
+        const bool before = want.bar.width() < width + LeaderLength &&
+                            want.bar.left() - plot_.x() > width + 2 * LeaderLength;
+        const double right =
+            before ? want.bar.left() - LeaderLength
+                   : std::min(want.bar.right(), double(plot_.x() + plot_.width())) - 3;
+        const double left = std::max(right - width, double(plot_.x() + 2));
+        double top = std::min(middle - height / 2, ceiling - LabelGap - height);
+        top = std::max(top, double(plot_.y() + 1));
+        ceiling = top;
+        const QRectF box(left, top, width, height);
+        const QPointF bar(before ? want.bar.left() : box.center().x(), middle);
+        labels_.push_back({want.text, want.mark, box, bar, !box.contains(bar)});
+    }
+}
+
+QRectF StackPicture::extent(const Label& label) const
+{
+    QRectF area = label.box;
+    if (label.led)
+        area |= QRectF(label.bar, label.box.center()).normalized();
+    return area.adjusted(-2, -2, 2, 2);
+}
+
+std::vector<QString> StackPicture::rowTexts() const
+{
+    std::vector<QString> rows;
+    const std::size_t count = std::min(shot_.onStack, shot_.bars.size());
+    const auto stack = shot_.bars.end() - static_cast<std::ptrdiff_t>(count);
+    for (int row = 1; row <= rows_; ++row) {
+        if (foldFrom_ > 0 && row == foldFrom_) {
+            const auto folded = std::find_if(labels_.begin(), labels_.end(),
+                                             [](const Label& l) { return l.mark == Mark::Folded; });
+            QString text = folded->text;
+            text[0] = text[0].toUpper();
+            rows.push_back(text);
+            continue;
+        }
+        const QString level = QString("Level %1: ").arg(row);
+        const auto bar = std::find_if(stack, shot_.bars.end(),
+                                      [&](const StackBar& bar) { return bar.depth == row; });
+        if (bar == shot_.bars.end()) {
+            rows.push_back(level + "nothing now");
+            continue;
+        }
+        const RunState state =
+            bar->segments.empty() ? RunState::Handler : bar->segments.back().state;
+        QString text = level + QString::fromStdString(bar->name);
+        if (bar->routine)
+            text += ", " + runOf(*bar);
+        text += QString(", ") + StateName(state);
+        for (const FlagHold& hold : shot_.flags) {
+            if (hold.waiter && bar->number == hold.holder)
+                text += ", holds " + QString::fromStdString(hold.flag);
+            else if (hold.waiter && bar->number == *hold.waiter)
+                text += ", waits for " + QString::fromStdString(hold.flag);
+        }
+        rows.push_back(text);
+    }
+    return rows;
+}
+
+QRect StackPicture::rowPlace(int row) const
+{
+    return QRectF(plot_.x(), rowTop(row), plot_.width(), rowHeight_).toAlignedRect() & plot_;
+}
+
+void StackPicture::paintLegend(QPainter& painter) const
+{
+    int at = Margin;
+    const int first = LegendTop + 3, second = LegendTop + LegendRow + 3;
+    for (const RunState state : {RunState::Handler, RunState::Waiting, RunState::Computing,
+                                 RunState::Calling, RunState::InPumpCall}) {
+        painter.fillRect(at, first, 12, 12, fillOf(state));
+        const QString label = ColourOf(state).label;
+        painter.setPen(Ink);
+        painter.drawText(at + 16, first + 11, label);
+        at += 16 + metrics_.horizontalAdvance(label) + 10;
+    }
+    at = Margin;
+    const std::pair<Mark, QString> marks[] = {{Mark::Holds, "holds a flag a run above waits for"},
+                                              {Mark::Waits, "waits for that flag"},
+                                              {Mark::Folded, "levels folded into one row"}};
+    for (const auto& [mark, label] : marks) {
+        painter.setPen(markPen(mark, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(at + 1, second + 1, 11, 11));
+        painter.setPen(Ink);
+        painter.drawText(at + 16, second + 11, label);
+        at += 16 + metrics_.horizontalAdvance(label) + 10;
+    }
+}
+
+void StackPicture::paintLabel(QPainter& painter, const Label& label) const
+{
+    if (label.led) {
+        painter.setPen(QPen(Ink, 1));
+        // From the edge of the label nearest the bar.
+        const QPointF from(std::clamp(label.bar.x(), label.box.left(), label.box.right()),
+                           std::clamp(label.bar.y(), label.box.top(), label.box.bottom()));
+        painter.drawLine(from, label.bar);
+        painter.setBrush(Ink);
+        painter.drawEllipse(label.bar, 2, 2);
+    }
+    painter.setPen(markPen(label.mark, 1.5));
+    painter.setBrush(Qt::white);
+    painter.drawRect(label.box);
+    painter.setPen(Ink);
+    painter.drawText(label.box, Qt::AlignCenter, label.text);
 }
 
 void StackPicture::paint(QPainter& painter, const QRegion& region) const
@@ -101,28 +344,11 @@ void StackPicture::paint(QPainter& painter, const QRegion& region) const
     painter.setFont(font_);
 
     // The legend, in the replay tool's colours.
-    if (region.intersects(legend())) {
-        int at = Margin;
-        for (const RunState state : {RunState::Handler, RunState::Waiting, RunState::Computing,
-                                     RunState::Calling, RunState::InPumpCall}) {
-            painter.fillRect(at, Margin, 12, 12, fillOf(state));
-            const QString label = ColourOf(state).label;
-            painter.setPen(Ink);
-            painter.drawText(at + 16, Margin + 11, label);
-            at += 16 + metrics_.horizontalAdvance(label) + 10;
-        }
-        if (shot_.standstill) {
-            painter.setPen(QPen(QColor(StandstillColour), 2));
-            painter.drawRect(at + 1, Margin + 1, 11, 11);
-            painter.setPen(Ink);
-            painter.drawText(at + 16, Margin + 11, "standstill");
-        }
-    }
+    if (region.intersects(legend()))
+        paintLegend(painter);
 
     painter.fillRect(plot_, PlotBackground);
     const QRect axis(0, plot_.bottom() + 1, size_.width(), AxisHeight);
-    // Deep stacks' labels may reach above the plot.
-    const QRect labels(0, 0, LabelWidth, size_.height());
     painter.setPen(Grey);
     // The time axis: now at the right edge, a mark every second.
     if (region.intersects(axis)) {
@@ -142,12 +368,12 @@ void StackPicture::paint(QPainter& painter, const QRegion& region) const
                                  Qt::AlignHCenter | Qt::AlignTop, QString("-%1 s").arg(back));
         }
     }
-    if (region.intersects(labels)) {
+    if (region.intersects(levelColumn())) {
         const int every = rowHeight_ >= 12 ? 1 : rowHeight_ >= 5 ? 5 : 10;
-        for (int depth = 1; depth <= rows_; ++depth) {
-            if (depth == 1 || depth % every == 0)
-                painter.drawText(QRectF(0, rowTop(depth), LabelWidth - 6, rowHeight_),
-                                 Qt::AlignRight | Qt::AlignVCenter, QString::number(depth));
+        for (int row = 1; row <= rows_; ++row) {
+            if (row == 1 || row % every == 0 || row == foldFrom_)
+                painter.drawText(QRectF(0, rowTop(row), LevelWidth - 6, rowHeight_),
+                                 Qt::AlignRight | Qt::AlignVCenter, levelText(row));
         }
     }
 
@@ -167,16 +393,21 @@ void StackPicture::paint(QPainter& painter, const QRegion& region) const
             painter.fillRect(QRectF(from, box.top(), to - from, box.height()) & box,
                              fillOf(segment.state));
         }
-        if (at.outlined) {
-            painter.setPen(QPen(QColor(StandstillColour), 2));
+        if (at.mark != Mark::None) {
+            painter.setPen(markPen(at.mark, 2));
             painter.setBrush(Qt::NoBrush);
             painter.drawRect(box.adjusted(1, 1, -1, -1));
         }
-        if (named(bar, box)) {
+        // A marked bar is named by its label.
+        if (at.mark == Mark::None && named(bar, box)) {
             painter.setPen(Qt::white);
             painter.drawText(box.adjusted(4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
                              nameOf(bar));
         }
+    }
+    for (const Label& label : labels_) {
+        if (region.intersects(extent(label).toAlignedRect()))
+            paintLabel(painter, label);
     }
 }
 
@@ -184,7 +415,7 @@ std::optional<StackPicture::Change> StackPicture::since(const StackPicture& earl
 {
     const int shift =
         static_cast<int>(std::clamp<long long>(now_ - earlier.now_, -1, plot_.width()));
-    if (size_ != earlier.size_ || rows_ != earlier.rows_ ||
+    if (size_ != earlier.size_ || rows_ != earlier.rows_ || foldFrom_ != earlier.foldFrom_ ||
         columnNanoseconds_ != earlier.columnNanoseconds_ || shift < 0 || shift >= plot_.width())
         return std::nullopt;
 
@@ -193,8 +424,9 @@ std::optional<StackPicture::Change> StackPicture::since(const StackPicture& earl
     // The columns since the earlier now, where bars grew, ended and began.
     const int fresh = right - shift;
     change.repaint += QRect(fresh, plot_.y(), right - fresh, plot_.height());
-    if (shot_.standstill.has_value() != earlier.shot_.standstill.has_value())
-        change.repaint += legend();
+    // The folded row's levels reach higher as the stack grows.
+    if (foldFrom_ > 0 && levelText(foldFrom_) != earlier.levelText(foldFrom_))
+        change.repaint += QRectF(0, rowTop(foldFrom_), LevelWidth, rowHeight_).toAlignedRect();
 
     const auto dirty = [&](const QRectF& box) { change.repaint += box.toAlignedRect() & plot_; };
     std::unordered_map<std::size_t, const StackBar*> before;
@@ -216,7 +448,8 @@ std::optional<StackPicture::Change> StackPicture::since(const StackPicture& earl
         const bool sameWidth = moved.right() == now.box.right();
         // A bar drawn as it was, moved, or grown from the right edge into the fresh columns:
         // a bar keeps its right end unless it was open, when that was at the earlier now.
-        const bool kept = !now.outlined && !then.outlined && moved.left() == now.box.left() &&
+        const bool kept = now.mark == Mark::None && then.mark == Mark::None &&
+                          moved.left() == now.box.left() &&
                           (sameWidth || named(bar, now.box) == earlier.named(old, then.box));
         if (!kept) {
             dirty(moved);
@@ -226,5 +459,10 @@ std::optional<StackPicture::Change> StackPicture::since(const StackPicture& earl
     // Those gone past the left edge leave their last pixels there.
     for (const auto& [number, old] : before)
         dirty(earlier.place(*old).box.translated(-shift, 0));
+    // Labels stay at their bars' right ends, where the open ones grow: each is drawn afresh.
+    for (const Label& label : earlier.labels_)
+        dirty(earlier.extent(label).translated(-shift, 0));
+    for (const Label& label : labels_)
+        dirty(extent(label));
     return change;
 }

@@ -5,21 +5,33 @@
 // Time runs to the right, now at the right edge, and the stack grows upwards, one row per
 // nesting level, the outermost at the bottom; rows shrink as the stack deepens so that a
 // standstill's staircase stays in view. Each bar is coloured by its states as the replay
-// tool's picture is (watch/StateColours.h), and a standstill's waiting run and holder are
-// outlined.
+// tool's picture is (watch/StateColours.h). Above the legend is room for the window's line of
+// text (textLine()), which the window writes itself.
+//
+// In a standstill the run holding each flag that a run above waits for is outlined in red and
+// labelled "Timer1's run holds Function1", the lowest run waiting for it outlined dashed and
+// labelled "Timer2's run waits for Function1". The levels above the standstill's waiting run, where
+// every later tick stacks one more waiting run, are folded into one row, labelled with their levels
+// and how many runs wait there, so that the rows that matter keep their height however long the
+// standstill lasts. Labels sit at the bars' right ends, or before a bar shorter than they are,
+// at a readable size even where a row is thinner than they are, moved up off each other, with
+// a leader line to their bar when off it.
 //
 // A moment is drawn in a whole pixel column on a grid fixed to the clock, not to `now`. So
 // while the rows stay as they were, a later picture is an earlier one moved left by whole
-// columns, except for the columns since the earlier `now` and the few bars drawn otherwise
-// than moved: those outlined, those cut at the left edge, and those whose name appeared or
-// went. The window moves the rest inside the window system and repaints only those.
+// columns, except for the columns since the earlier `now` and the few things drawn otherwise
+// than moved: the marked bars, the labels, bars cut at the left edge, those whose name
+// appeared or went, and the folded row's level numbers. The window moves the rest inside the
+// window system and repaints only those.
 #pragma once
 
 #include <QFont>
 #include <QFontMetrics>
 #include <QRect>
 #include <QRegion>
+#include <QString>
 #include <optional>
+#include <vector>
 
 #include "watch/RecentStack.h"
 
@@ -31,11 +43,31 @@ public:
     StackPicture(QSize size, const QFont& font, const QPaintDevice* device,
                  const StackSnapshot& shot);
 
+    // Where the window's line of text goes in a picture of `size`; the picture leaves it blank.
+    static QRect textLine(QSize size);
+
     // Paints what of the picture lies in `region`; the painter's own clip keeps it there.
     void paint(QPainter& painter, const QRegion& region) const;
 
     // The area in which the bars scroll.
     QRect plot() const { return plot_; }
+
+    enum class Mark { None, Holds, Waits, Folded };
+    struct Label {
+        QString text; // "Timer1's run holds Function1", "levels 6–21: 8 more runs wait"
+        Mark mark;    // how it and its bar are drawn
+        QRectF box;   // where it is written
+        QPointF bar;  // the point of its bar it points at, when it is moved off the bar
+        bool led;     // moved off its bar: a leader line joins them
+    };
+    // The labels written over the plot, lowest row first.
+    const std::vector<Label>& labels() const { return labels_; }
+
+    // One line a row, from the bottom: what is on the stack at that level now, named as the
+    // picture names it, with its mark; the folded row as one line.
+    std::vector<QString> rowTexts() const;
+    // Where row `row` (1: the bottom one) lies.
+    QRect rowPlace(int row) const;
 
     struct Change {
         int shift = 0;   // columns the earlier picture's plot moves left
@@ -46,25 +78,35 @@ public:
 
 private:
     struct BarPlace {
-        QRectF box;    // the bar itself
-        bool outlined; // it is one of a standstill's two runs; the outline stays in the box
+        QRectF box; // the bar itself
+        Mark mark;  // the outline drawn inside the box, if any
     };
 
     long long column(SteadyTime time) const;
     int x(SteadyTime time) const;
-    double rowTop(int depth) const;
+    int rowOf(int depth) const;
+    double rowTop(int row) const;
     BarPlace place(const StackBar& bar) const;
+    Mark markOf(const StackBar& bar) const;
     // Whether the bar's name is written in its `box`: only where it fits.
     bool named(const StackBar& bar, const QRectF& box) const;
+    QString levelText(int row) const;
     QRect legend() const;
+    QRect levelColumn() const;
+    QRectF extent(const Label& label) const;
+    void placeLabels();
+    void paintLegend(QPainter& painter) const;
+    void paintLabel(QPainter& painter, const Label& label) const;
 
     QSize size_;
     QFont font_;
     QFontMetrics metrics_;
     const StackSnapshot& shot_;
     QRect plot_;
+    int foldFrom_ = 0; // the lowest folded level; 0: none folded
     int rows_;
     double rowHeight_;
     double columnNanoseconds_;
     long long now_; // the column of the snapshot's now
+    std::vector<Label> labels_;
 };

@@ -1,5 +1,6 @@
 #include "StackViewWindow.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QPaintEvent>
 #include <QPainter>
@@ -8,9 +9,11 @@
 #include <cmath>
 #include <utility>
 
+#include "QtAccessibility.h"
 #include "StackPicture.h"
 #include "StackViewPlacement.h"
 #include "WindowSizeHints.h"
+#include "watch/StackSummary.h"
 
 namespace {
 
@@ -32,27 +35,54 @@ QRect workArea(const QWidget& window)
 
 } // namespace
 
-StackViewWindow::StackViewWindow()
+StackViewWindow::StackViewWindow() : textLine_(this), rows_(this)
 {
     setWindowTitle("Call stack");
     setAccessibleName("Call stack");
     resize(640, 320);
     // The picture covers every pixel it repaints, and a window that does is one Qt can scroll.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    textLine_.setWordWrap(true);
+    textLine_.setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    textLine_.setTextFormat(Qt::PlainText);
+    // A name would go stale in a reader's cache: the words are read through the text
+    // interface, and told as a text change.
+    readOnRequest(textLine_);
+    describe();
+}
+
+void StackViewWindow::describe()
+{
+    // Qt tells a screen reader of every call, even with the same text: only when it changes.
+    if (const QString text = QString::fromStdString(describeStack(shot_));
+        text != textLine_.text()) {
+        const QString before = textLine_.text();
+        textLine_.setText(text);
+        QAccessibleTextUpdateEvent told(&textLine_, 0, before, text);
+        QAccessible::updateAccessibility(&told);
+    }
+    if (const QString rows = QString("%1 rows").arg(shot_.depth); rows != accessibleDescription())
+        setAccessibleDescription(rows);
 }
 
 void StackViewWindow::display(StackSnapshot snapshot)
 {
     const StackSnapshot shown = std::exchange(shot_, std::move(snapshot));
-    // Qt tells a screen reader of every call, even with the same text: only when it changes.
-    if (const QString rows = QString("%1 rows").arg(shot_.depth); rows != accessibleDescription())
-        setAccessibleDescription(rows);
+    describe();
     if (!opened_)
         openBesideMainWindow();
     else if (!fitted_)
         fitFrameInWorkArea();
     const StackPicture earlier(size(), font(), this, shown);
     const StackPicture next(size(), font(), this, shot_);
+    std::vector<StackRowList::Row> rows;
+    const std::vector<QString> texts = next.rowTexts();
+    for (std::size_t row = 0; row < texts.size(); ++row)
+        rows.push_back(
+            {texts[row],
+             next.rowPlace(static_cast<int>(row) + 1).translated(-next.plot().topLeft())});
+    if (rows != rows_.rows())
+        rows_.setRows(std::move(rows));
     if (const std::optional<StackPicture::Change> change = next.since(earlier)) {
         // Qt moves what it has yet to repaint along with the pixels.
         if (change->shift > 0)
@@ -112,6 +142,12 @@ void StackViewWindow::fitFrameInWorkArea()
     resize(size() - (frame.size() - fits));
     move(std::clamp(frame.left(), area.left(), area.right() + 1 - fits.width()),
          std::clamp(frame.top(), area.top(), area.bottom() + 1 - fits.height()));
+}
+
+void StackViewWindow::resizeEvent(QResizeEvent*)
+{
+    textLine_.setGeometry(StackPicture::textLine(size()));
+    rows_.setGeometry(StackPicture(size(), font(), this, shot_).plot());
 }
 
 void StackViewWindow::paintEvent(QPaintEvent* event)

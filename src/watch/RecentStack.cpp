@@ -12,8 +12,10 @@ StackSnapshot RecentStack::snapshot(const StackModel& model, SteadyTime now)
     const SteadyTime from = now - span_;
     while (!ended_.empty() && ended_.front().end < from)
         ended_.pop_front();
-    StackSnapshot shot{now, span_, {ended_.begin(), ended_.end()}, model.standstill(), 0};
+    StackSnapshot shot{
+        now, span_, {ended_.begin(), ended_.end()}, model.standstill(), 0, 0, model.flagHolds()};
     for (StackBar bar : model.openBars()) {
+        ++shot.onStack;
         bar.end = now;
         if (!bar.segments.empty())
             bar.segments.back().end = now;

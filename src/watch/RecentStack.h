@@ -1,7 +1,7 @@
 // The last stretch of a run's call stack, as a live picture needs it: the bars that ended
 // within `span` of the latest moment it was told of, and, taken from the model on request,
-// the bars still on the stack and the standstill among them. A snapshot is a copy, so it can
-// be drawn later, outside the handlers, while the run goes on.
+// the bars still on the stack, the flags they hold and the standstill among them. A snapshot is a
+// copy, so it can be drawn later, outside the handlers, while the run goes on.
 #pragma once
 
 #include <deque>
@@ -16,7 +16,9 @@ struct StackSnapshot {
     SteadyTime span{};
     std::vector<StackBar> bars; // the ended ones first, then the stack, outermost first
     std::optional<Standstill> standstill;
-    int depth = 0; // of the deepest bar shown
+    int depth = 0;               // of the deepest bar shown
+    std::size_t onStack = 0;     // the last bars: those on the stack, one per level from 1
+    std::vector<FlagHold> flags; // held by runs on the stack
 };
 
 class RecentStack final : public StackSink {

@@ -47,3 +47,11 @@ struct Standstill {
     std::size_t waiting; // bar numbers
     std::size_t holder;
 };
+
+// A busy flag that a run still on the stack set, and the lowest run above that one waiting
+// for it: a pair that can never go on, unless the holder is the one computing.
+struct FlagHold {
+    std::string flag;                  // the routine's name: "Function1"
+    std::size_t holder;                // bar numbers
+    std::optional<std::size_t> waiter; // none: nothing above waits for it
+};

@@ -1,5 +1,8 @@
 #include "StackModel.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "components/TButton.h"
 #include "components/TTimer.h"
 
@@ -235,4 +238,27 @@ std::optional<Standstill> StackModel::standstill() const
         }
     }
     return std::nullopt;
+}
+
+std::vector<FlagHold> StackModel::flagHolds() const
+{
+    std::vector<FlagHold> holds;
+    for (const auto& [flag, setter] : flagSetBy_) {
+        const auto holder = std::find_if(frames_.begin(), frames_.end(), [&](const Frame& frame) {
+            return frame.bar && frame.bar->number == setter;
+        });
+        // A run left by an exception set a flag that no run on the stack holds.
+        if (holder == frames_.end())
+            continue;
+        FlagHold hold{flag, setter, std::nullopt};
+        for (auto above = std::next(holder); above != frames_.end(); ++above) {
+            if (above->bar && above->bar->routine && above->bar->name == flag &&
+                !above->bar->started) {
+                hold.waiter = above->bar->number;
+                break;
+            }
+        }
+        holds.push_back(std::move(hold));
+    }
+    return holds;
 }

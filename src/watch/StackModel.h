@@ -41,6 +41,8 @@ public:
     std::vector<StackBar> openBars() const;
     // The lowest run on the stack that waits for a flag a run below it holds.
     std::optional<Standstill> standstill() const;
+    // The flags held by runs on the stack, by routine name.
+    std::vector<FlagHold> flagHolds() const;
     bool function1Busy() const { return function1Busy_; }
     bool function2Busy() const { return function2Busy_; }
     // ProcessMessages() calls made so far.

@@ -12,7 +12,8 @@
 # second, a burst in one announcement, and finds the log a list named "Event
 # log" with rows as list items, no row action and no headers; the last line of
 # a burst is announced however soon it follows the announcement before. With
-# --stack-view, the "Call stack" window tells its row count only as it changes.
+# --stack-view, the "Call stack" window tells its row count, its line of text
+# and its rows only as they change (see stack_view_reader.py).
 
 # A private D-Bus session for this test alone, before anything else runs.
 if [ -z "${VANTREL_E2E_SESSION_BUS:-}" ]; then
@@ -54,14 +55,22 @@ timeout 60 /usr/bin/python3 "$(dirname "$0")/burst_end_reader.py" || code=$?
 wmctrl -i -c "$WINDOW"
 app_wait_exit 20 || fail "still running 20 s after the close request, after the burst"
 
-# With the call-stack window open, a screen reader is told its row count only
-# when that changes (see stack_view_reader.py).
+# With the call-stack window open and CheckBox1 on, a screen reader is told
+# the window's row count, its line of text and its rows only when they change
+# (see stack_view_reader.py). CheckBox1 is clicked: the program follows a
+# check box's clicks, and a reader's toggle action is none.
 rm -rf "$WORK_DIR"
 APP_ARGS=(--stack-view)
 app_start "$1"
 app_window
+click "$WINDOW" CheckBox1
 code=0
 timeout 60 /usr/bin/python3 "$(dirname "$0")/stack_view_reader.py" || code=$?
 [ "$code" = 0 ] || fail "the screen-reader client of the call-stack window failed (exit $code)"
+# A standstill ends only when CheckBox1 is off and "Timer ON" clears the flags.
+click "$WINDOW" CheckBox1
+click "$WINDOW" Button1
+click "$WINDOW" Button2
+sleep 2
 wmctrl -i -c "$WINDOW"
 app_wait_exit 20 || fail "still running 20 s after the close request, with the call-stack window"
