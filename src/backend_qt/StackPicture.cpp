@@ -6,17 +6,18 @@
 #include <limits>
 #include <unordered_map>
 
+#include "watch/StackSummary.h"
 #include "watch/StateColours.h"
 
 namespace {
 
 constexpr int Margin = 8;
 constexpr int TextLineTop = 4;
-constexpr int TextLineHeight = 34; // two lines of the window's text
-constexpr int LegendTop = TextLineTop + TextLineHeight + 2;
+// The window's line of text keeps room for two lines at the least, as many as its words take
+// at the width there is, up to four.
+constexpr int LeastTextLines = 2;
+constexpr int MostTextLines = 4;
 constexpr int LegendRow = 18;
-constexpr int LegendHeight = 2 * LegendRow;
-constexpr int PlotTop = LegendTop + LegendHeight + 4;
 constexpr int AxisHeight = 20;
 constexpr int LevelWidth = 50;
 constexpr int SmallPixels = 12;
@@ -88,13 +89,62 @@ QString runOf(const StackBar& bar)
     return QString::fromStdString(bar.sender + "'s run");
 }
 
+// The height of the window's line of text, in its own `font`, at `width`.
+int textLineHeight(const QString& text, const QFont& font, const QPaintDevice* device, int width)
+{
+    const QFontMetrics metrics(font, device);
+    const int lines =
+        metrics.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, text).height() /
+        std::max(metrics.lineSpacing(), 1);
+    return std::clamp(lines, LeastTextLines, MostTextLines) * metrics.lineSpacing();
+}
+
+// The legend's entries: the states' colours in a row of their own, then the marks, each
+// group wrapped where the width ends.
+const RunState LegendStates[] = {RunState::Handler, RunState::Waiting, RunState::Computing,
+                                 RunState::Calling, RunState::InPumpCall};
+const std::pair<StackPicture::Mark, const char*> LegendMarks[] = {
+    {StackPicture::Mark::Holds, "holds a flag a run above waits for"},
+    {StackPicture::Mark::Waits, "waits for that flag"},
+    {StackPicture::Mark::Folded, "levels folded into one row"}};
+
+// Lays the legend out at `width`, from `top`: `place` is given each entry's index (the states
+// first) and its top left corner. Returns the number of rows.
+template <class Place>
+int layOutLegend(const QFontMetrics& metrics, int width, int top, Place place)
+{
+    int rows = 0;
+    int at = Margin;
+    const auto entry = [&](int index, const QString& label, bool newGroup) {
+        const int advance = 16 + metrics.horizontalAdvance(label) + 10;
+        if (newGroup || (at > Margin && at + advance - 10 > width - Margin)) {
+            ++rows;
+            at = Margin;
+        }
+        place(index, QPoint(at, top + (rows - 1) * LegendRow + 3));
+        at += advance;
+    };
+    const auto states = static_cast<int>(std::size(LegendStates));
+    for (int index = 0; index < states; ++index)
+        entry(index, ColourOf(LegendStates[index]).label, index == 0);
+    for (int index = 0; index < static_cast<int>(std::size(LegendMarks)); ++index)
+        entry(states + index, LegendMarks[index].second, index == 0);
+    return rows;
+}
+
 } // namespace
 
 StackPicture::StackPicture(QSize size, const QFont& font, const QPaintDevice* device,
                            const StackSnapshot& shot)
     : size_(size), font_(smallFont(font)), metrics_(font_, device), shot_(shot),
-      plot_(LevelWidth, PlotTop, std::max(size.width() - LevelWidth - Margin, 1),
-            std::max(size.height() - PlotTop - AxisHeight, 1)),
+      textLine_(Margin, TextLineTop, std::max(size.width() - 2 * Margin, 1),
+                textLineHeight(QString::fromStdString(describeStack(shot)), font, device,
+                               std::max(size.width() - 2 * Margin, 1))),
+      legend_(0, textLine_.bottom() + 3, size.width(),
+              LegendRow *
+                  layOutLegend(metrics_, size.width(), textLine_.bottom() + 3, [](int, QPoint) {})),
+      plot_(LevelWidth, legend_.bottom() + 5, std::max(size.width() - LevelWidth - Margin, 1),
+            std::max(size.height() - legend_.bottom() - 5 - AxisHeight, 1)),
       foldFrom_(foldFromOf(shot)), rows_(foldFrom_ > 0 ? foldFrom_ : std::max(shot.depth, 1)),
       rowHeight_(
           std::clamp(static_cast<double>(plot_.height()) / rows_, MinRowHeight, MaxRowHeight)),
@@ -103,11 +153,6 @@ StackPicture::StackPicture(QSize size, const QFont& font, const QPaintDevice* de
       now_(column(shot.now))
 {
     placeLabels();
-}
-
-QRect StackPicture::textLine(QSize size)
-{
-    return QRect(Margin, TextLineTop, std::max(size.width() - 2 * Margin, 1), TextLineHeight);
 }
 
 long long StackPicture::column(SteadyTime time) const
@@ -131,11 +176,6 @@ int StackPicture::rowOf(int depth) const
 double StackPicture::rowTop(int row) const
 {
     return plot_.y() + plot_.height() - row * rowHeight_;
-}
-
-QRect StackPicture::legend() const
-{
-    return QRect(0, LegendTop, size_.width(), LegendHeight);
 }
 
 QRect StackPicture::levelColumn() const
@@ -296,28 +336,23 @@ QRect StackPicture::rowPlace(int row) const
 
 void StackPicture::paintLegend(QPainter& painter) const
 {
-    int at = Margin;
-    const int first = LegendTop + 3, second = LegendTop + LegendRow + 3;
-    for (const RunState state : {RunState::Handler, RunState::Waiting, RunState::Computing,
-                                 RunState::Calling, RunState::InPumpCall}) {
-        painter.fillRect(at, first, 12, 12, fillOf(state));
-        const QString label = ColourOf(state).label;
+    layOutLegend(metrics_, size_.width(), legend_.top(), [&](int index, QPoint at) {
+        const auto states = static_cast<int>(std::size(LegendStates));
+        QString label;
+        if (index < states) {
+            const RunState state = LegendStates[index];
+            painter.fillRect(at.x(), at.y(), 12, 12, fillOf(state));
+            label = ColourOf(state).label;
+        } else {
+            const auto& [mark, text] = LegendMarks[index - states];
+            painter.setPen(markPen(mark, 2));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(QRectF(at.x() + 1, at.y() + 1, 11, 11));
+            label = text;
+        }
         painter.setPen(Ink);
-        painter.drawText(at + 16, first + 11, label);
-        at += 16 + metrics_.horizontalAdvance(label) + 10;
-    }
-    at = Margin;
-    const std::pair<Mark, QString> marks[] = {{Mark::Holds, "holds a flag a run above waits for"},
-                                              {Mark::Waits, "waits for that flag"},
-                                              {Mark::Folded, "levels folded into one row"}};
-    for (const auto& [mark, label] : marks) {
-        painter.setPen(markPen(mark, 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(QRectF(at + 1, second + 1, 11, 11));
-        painter.setPen(Ink);
-        painter.drawText(at + 16, second + 11, label);
-        at += 16 + metrics_.horizontalAdvance(label) + 10;
-    }
+        painter.drawText(at.x() + 16, at.y() + 11, label);
+    });
 }
 
 void StackPicture::paintLabel(QPainter& painter, const Label& label) const
@@ -344,7 +379,7 @@ void StackPicture::paint(QPainter& painter, const QRegion& region) const
     painter.setFont(font_);
 
     // The legend, in the replay tool's colours.
-    if (region.intersects(legend()))
+    if (region.intersects(legend_))
         paintLegend(painter);
 
     painter.fillRect(plot_, PlotBackground);
@@ -415,8 +450,9 @@ std::optional<StackPicture::Change> StackPicture::since(const StackPicture& earl
 {
     const int shift =
         static_cast<int>(std::clamp<long long>(now_ - earlier.now_, -1, plot_.width()));
-    if (size_ != earlier.size_ || rows_ != earlier.rows_ || foldFrom_ != earlier.foldFrom_ ||
-        columnNanoseconds_ != earlier.columnNanoseconds_ || shift < 0 || shift >= plot_.width())
+    if (size_ != earlier.size_ || plot_ != earlier.plot_ || rows_ != earlier.rows_ ||
+        foldFrom_ != earlier.foldFrom_ || columnNanoseconds_ != earlier.columnNanoseconds_ ||
+        shift < 0 || shift >= plot_.width())
         return std::nullopt;
 
     Change change{shift, {}};

@@ -43,8 +43,9 @@ public:
     StackPicture(QSize size, const QFont& font, const QPaintDevice* device,
                  const StackSnapshot& shot);
 
-    // Where the window's line of text goes in a picture of `size`; the picture leaves it blank.
-    static QRect textLine(QSize size);
+    // Where the window's line of text goes, as many lines high as its words take at this
+    // width (two to four); the picture leaves it blank.
+    QRect textLine() const { return textLine_; }
 
     // Paints what of the picture lies in `region`; the painter's own clip keeps it there.
     void paint(QPainter& painter, const QRegion& region) const;
@@ -91,7 +92,6 @@ private:
     // Whether the bar's name is written in its `box`: only where it fits.
     bool named(const StackBar& bar, const QRectF& box) const;
     QString levelText(int row) const;
-    QRect legend() const;
     QRect levelColumn() const;
     QRectF extent(const Label& label) const;
     void placeLabels();
@@ -102,6 +102,8 @@ private:
     QFont font_;
     QFontMetrics metrics_;
     const StackSnapshot& shot_;
+    QRect textLine_;
+    QRect legend_; // its rows wrapped at the width there is
     QRect plot_;
     int foldFrom_ = 0; // the lowest folded level; 0: none folded
     int rows_;

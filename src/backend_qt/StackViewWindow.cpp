@@ -75,6 +75,7 @@ void StackViewWindow::display(StackSnapshot snapshot)
         fitFrameInWorkArea();
     const StackPicture earlier(size(), font(), this, shown);
     const StackPicture next(size(), font(), this, shot_);
+    layOut(next);
     std::vector<StackRowList::Row> rows;
     const std::vector<QString> texts = next.rowTexts();
     for (std::size_t row = 0; row < texts.size(); ++row)
@@ -144,10 +145,18 @@ void StackViewWindow::fitFrameInWorkArea()
          std::clamp(frame.top(), area.top(), area.bottom() + 1 - fits.height()));
 }
 
+void StackViewWindow::layOut(const StackPicture& picture)
+{
+    // Its words may take another line at this width.
+    if (textLine_.geometry() != picture.textLine())
+        textLine_.setGeometry(picture.textLine());
+    if (rows_.geometry() != picture.plot())
+        rows_.setGeometry(picture.plot());
+}
+
 void StackViewWindow::resizeEvent(QResizeEvent*)
 {
-    textLine_.setGeometry(StackPicture::textLine(size()));
-    rows_.setGeometry(StackPicture(size(), font(), this, shot_).plot());
+    layOut(StackPicture(size(), font(), this, shot_));
 }
 
 void StackViewWindow::paintEvent(QPaintEvent* event)

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QWidget>
 
+#include "StackPicture.h"
 #include "StackRowList.h"
 #include "watch/RecentStack.h"
 
@@ -38,6 +39,8 @@ private:
     // Once the window manager has framed it: the frame it really has, kept in the work area.
     void fitFrameInWorkArea();
     void describe();
+    // Places the line of text and the rows where `picture` leaves room for them.
+    void layOut(const StackPicture& picture);
 
     StackSnapshot shot_;
     QLabel textLine_;

@@ -473,6 +473,38 @@ TEST_F(StackView, TheHolderAndTheWaiterAreLabelledAtAnyDepth)
 // A screen reader finds, in the window, the text line as a label and the rows as a list of
 // items named by what each row shows now, and reads them afresh as the run goes on. (That it
 // is told only of changes, the real bridge shows: tests/e2e/stack_view_reader.py.)
+// As narrow as the room beside the main window leaves on common screens, the line of text
+// still shows all its words, and the legend wraps inside the window: nothing is drawn in its
+// right margin.
+TEST_F(StackView, TheTextAndTheLegendFitTheWidthThereIs)
+{
+    newForm(200, 100);
+    ModelFeed feed(application);
+    feedStandstill(feed);
+    const StackSnapshot shot = feed.at(afterTicks(12));
+    for (const int width : {640, 463, 369}) {
+        SCOPED_TRACE(width);
+        StackViewWindow view;
+        view.resize(width, 320);
+        view.display(shot);
+        const QLabel& text = view.textLine();
+        EXPECT_LE(text.heightForWidth(text.width()), text.height()) << "words cut off";
+        EXPECT_LE(text.geometry().right(), width);
+        const StackPicture picture(view.size(), view.font(), &view, shot);
+        QImage image(view.size(), QImage::Format_RGB32);
+        {
+            QPainter painter(&image);
+            picture.paint(painter, QRegion(image.rect()));
+        }
+        const int legendTop = text.geometry().bottom() + 1;
+        for (int y = legendTop; y < picture.plot().top(); ++y)
+            for (int x = width - 4; x < width; ++x)
+                ASSERT_EQ(image.pixel(x, y), QColor("#ffffff").rgb())
+                    << "the legend reaches the right edge at y " << y;
+        EXPECT_GE(picture.plot().height(), 6 * 18) << "no room for six readable rows";
+    }
+}
+
 TEST_F(StackView, AScreenReaderFindsTheTextLineAndTheRowsAsAList)
 {
     installAccessibility("Vantrel Problem"); // as the program does at its start
