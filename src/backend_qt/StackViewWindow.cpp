@@ -1,5 +1,6 @@
 #include "StackViewWindow.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QPaintEvent>
@@ -31,6 +32,15 @@ QRect workArea(const QWidget& window)
     const qreal ratio = window.devicePixelRatioF();
     const QRect area = window.screen()->availableGeometry();
     return ratio == std::floor(ratio) ? area : area.adjusted(1, 1, -1, -1);
+}
+
+// The lowest edge of the window's buttons and check boxes on the screen.
+int controlsBottom(const QWidget& window)
+{
+    int bottom = window.frameGeometry().top();
+    for (const QAbstractButton* control : window.findChildren<QAbstractButton*>())
+        bottom = std::max(bottom, control->mapToGlobal(QPoint(0, control->height())).y());
+    return bottom;
 }
 
 } // namespace
@@ -114,11 +124,13 @@ void StackViewWindow::openBesideMainWindow()
         const QSize framed = size().grownBy(frame);
         const std::optional<QRect> place =
             placeBesideMainWindow(area, main, framed, LeastSize.grownBy(frame), WindowGap);
-        // Where no side has room (a large scale on a small screen), at most the lower right
-        // quarter of the work area: the main window's controls lie along its top.
-        const QSize quarter = framed.boundedTo(area.size() / 2);
+        // Where no side has room (a large scale on a small screen), the right half of the work
+        // area below the main window's controls, over the lower rows of its log.
         const QRect outer = place.value_or(
-            QRect(area.bottomRight() - QPoint(quarter.width() - 1, quarter.height() - 1), quarter));
+            QRect(QPoint(area.right() + 1 - std::min(framed.width(), area.width() / 2),
+                         std::min(controlsBottom(*window) + WindowGap,
+                                  area.bottom() - area.height() / 2)),
+                  area.bottomRight()));
         resize(outer.size().shrunkBy(frame));
         move(outer.topLeft());
         keepSizeHintsSound(*this);

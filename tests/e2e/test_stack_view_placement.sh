@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Where --stack-view's "Call stack" window opens, on common screens at scale 1 and 1.5:
 # inside the work area, and never over the main window, whose place is as without it; where
-# no side of it has room, over the lower right of the screen, below the main window's
+# no side of it has room, over the right half of the screen, below the main window's
 # controls. Both windows keep sane size hints and sizes (a negative base size made fluxbox
 # grow a window without end), and the main window's close box ends the program with 0. Each
 # screen is a private X server of that size; screenshots go to the artifacts.
