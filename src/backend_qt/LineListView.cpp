@@ -31,26 +31,52 @@ RowScrollBar::Looks RowScrollBar::looks() const
         value() == minimum(), value() == maximum()};
 }
 
+QRegion RowScrollBar::changedRegion() const
+{
+    const Looks now = looks();
+    if (now == painted_)
+        return {};
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    const auto part = [&](QStyle::SubControl control) {
+        return style()->subControlRect(QStyle::CC_ScrollBar, &option, control, this);
+    };
+    // The style draws the slider's frame a pixel past the slider's rectangle along the bar:
+    // without that margin, each old edge would stay in the trough.
+    constexpr int FrameMargin = 2;
+    QRegion changed;
+    if (std::get<0>(now) != std::get<0>(painted_))
+        changed = (std::get<0>(now) | std::get<0>(painted_))
+                      .adjusted(0, -FrameMargin, 0, FrameMargin)
+                      .intersected(rect());
+    if (std::get<1>(now) != std::get<1>(painted_))
+        changed |= part(QStyle::SC_ScrollBarSubLine);
+    if (std::get<2>(now) != std::get<2>(painted_))
+        changed |= part(QStyle::SC_ScrollBarAddLine);
+    return changed;
+}
+
 void RowScrollBar::sliderChange(SliderChange change)
 {
     if (change != SliderRangeChange) {
         QScrollBar::sliderChange(change);
         return;
     }
-    // Only where a longer range changed its looks: most often not at all.
-    if (looksChanged())
-        update();
+    // Only what a longer range changed: most often nothing at all.
+    if (const QRegion changed = changedRegion(); !changed.isEmpty())
+        update(changed);
 }
 
 void RowScrollBar::paintEvent(QPaintEvent* event)
 {
+    // A paint that leaves out some of what changed (a hover's, an exposed strip's) leaves the
+    // looks before there: all that changed is painted again.
+    const QRegion changed = changedRegion();
     QScrollBar::paintEvent(event);
-    // A partial repaint for another cause (a hover, an exposed strip) leaves the rest as it
-    // was: if that is out of date, all of it follows.
-    if ((QRegion(rect()) - event->region()).isEmpty())
+    if ((changed - event->region()).isEmpty())
         painted_ = looks();
-    else if (looksChanged())
-        update();
+    else
+        update(changed);
 }
 
 LineListView::LineListView(const TStrings& lines, QWidget* parent)
@@ -194,7 +220,7 @@ void LineListView::catchUp()
         viewport()->repaint(0, (from - top) * itemHeight_, viewport()->width(),
                             (to - from) * itemHeight_);
     else if (bar_->isVisible() && bar_->looksChanged())
-        bar_->repaint();
+        bar_->repaint(bar_->changedRegion());
     if (QAccessible::isActive() && !announcement_.isActive()) {
         const qint64 since = lastAnnouncement_.isValid() ? lastAnnouncement_.elapsed()
                                                          : std::numeric_limits<qint64>::max();

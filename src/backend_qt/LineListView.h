@@ -17,14 +17,15 @@
 
 class TStrings;
 
-// A scroll bar that repaints only when it would look different: at ten thousand rows and
-// more, a new row moves neither the slider nor its length by a pixel. When it does look
-// different, all of it is repainted: the style draws the slider's frame outside the slider's
-// own rectangle, so a repaint of the parts that moved would leave their old edges behind.
+// A scroll bar that repaints only when it would look different, and only what differs: at
+// ten thousand rows and more, a new row moves neither the slider nor its length by a pixel.
 class RowScrollBar final : public QScrollBar {
 public:
     using QScrollBar::QScrollBar;
     bool looksChanged() const { return looks() != painted_; }
+    // What differs from what the bar shows: the slider's old and new place and what lies
+    // between, an arrow whose end of the range was reached or left.
+    QRegion changedRegion() const;
 
 protected:
     void sliderChange(SliderChange change) override;
@@ -34,7 +35,7 @@ private:
     using Looks = std::tuple<QRect, bool, bool>; // the slider, at the top, at the end
     Looks looks() const;
 
-    // The looks all of the bar shows: those of its last whole paint.
+    // The looks all of the bar shows.
     Looks painted_;
 };
 

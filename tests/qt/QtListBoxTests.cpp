@@ -112,17 +112,19 @@ TEST_F(QtListBox, TheScrollBarShowsWhatAFullRepaintWouldAsLinesShrinkItsSlider)
 {
     // From a slider that fills most of the bar to one near its least length, a line at a
     // time, and on past it where a line no longer moves a pixel; at the top, in the middle
-    // and at the end, where the slider's other edge moves or it moves as a whole.
+    // and at the end, where the slider's other edge moves or it moves as a whole, and kept at
+    // the end, where the arrow there is enabled again by every line.
     struct Case {
         const char* name;
         int scrolledTo; // per mille of the range, before the lines are added
+        bool everyLine; // scrolled so before every line
     };
-    for (const Case& c :
-         {Case{"at the top", 0}, Case{"in the middle", 500}, Case{"at the end", 1000}}) {
+    for (const Case& c : {Case{"at the top", 0, false}, Case{"in the middle", 500, false},
+                          Case{"at the end", 1000, false}, Case{"kept at the end", 1000, true}}) {
         LineListView* view = showLines(16);
         QScrollBar& bar = *view->verticalScrollBar();
         for (int i = 16; i < 400; ++i) {
-            if (i == 40)
+            if (i == 40 || (c.everyLine && i > 40))
                 bar.setValue(bar.maximum() * c.scrolledTo / 1000);
             listBox->Items->Add("line " + std::to_string(i));
             application.ProcessMessages();
