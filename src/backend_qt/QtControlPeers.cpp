@@ -149,10 +149,13 @@ void QtButtonPeer::changed(Aspect aspect)
 QtCheckBoxPeer::QtCheckBoxPeer(TCheckBox& checkBox, MessageQueue& queue)
     : QtPeer(checkBox, new QCheckBox(parentWidget(checkBox))), component_(checkBox)
 {
-    // clicked, unlike toggled, comes only from the user, not from mirroring Checked.
-    QObject::connect(this->checkBox(), &QCheckBox::clicked, [&checkBox, &queue](bool checked) {
-        queue.post({MessageKind::Toggle, &checkBox, checked});
-    });
+    // Every toggle but the peer's own mirroring of Checked is input: a click, a key, and a
+    // screen reader's toggle action, which emits no click.
+    QObject::connect(this->checkBox(), &QCheckBox::toggled,
+                     [this, &checkBox, &queue](bool checked) {
+                         if (!mirroring_)
+                             queue.post({MessageKind::Toggle, &checkBox, checked});
+                     });
 }
 
 QCheckBox* QtCheckBoxPeer::checkBox() const
@@ -168,7 +171,9 @@ void QtCheckBoxPeer::changed(Aspect aspect)
         checkBox()->setAccessibleName(checkBox()->text());
         break;
     case Aspect::Checked:
+        mirroring_ = true;
         checkBox()->setChecked(component_.Checked);
+        mirroring_ = false;
         break;
     default:
         QtPeer::changed(aspect);

@@ -46,4 +46,5 @@ public:
 private:
     QCheckBox* checkBox() const;
     TCheckBox& component_;
+    bool mirroring_ = false; // setting the box to Checked, which is no input
 };

@@ -41,8 +41,12 @@ timeout 120 /usr/bin/python3 "$(dirname "$0")/screen_reader.py" || code=$?
 [ "$code" = 0 ] || fail "the screen-reader client failed (exit $code)"
 import -window root "$E2E_ARTIFACTS/accessibility.png"
 
+# CheckBox1, which the client turned on, has brought about a standstill: "Timer ON" and at
+# once "Timer OFF" let the stack unwind, so that the close request can end the program.
+click "$WINDOW" Button1
+click "$WINDOW" Button2
 wmctrl -i -c "$WINDOW"
-app_wait_exit 20 || fail "still running 20 s after the close request"
+app_wait_exit 20 || fail "still running 20 s after Timer ON, Timer OFF and the close request"
 
 # The last line of a burst that follows an announcement at once is announced
 # too (see burst_end_reader.py), in a fresh program whose log holds nothing yet.
@@ -57,8 +61,7 @@ app_wait_exit 20 || fail "still running 20 s after the close request, after the 
 
 # With the call-stack window open and CheckBox1 on, a screen reader is told
 # the window's row count, its line of text and its rows only when they change
-# (see stack_view_reader.py). CheckBox1 is clicked: the program follows a
-# check box's clicks, and a reader's toggle action is none.
+# (see stack_view_reader.py). CheckBox1 is clicked first, as a person would.
 rm -rf "$WORK_DIR"
 APP_ARGS=(--stack-view)
 app_start "$1"

@@ -1,6 +1,7 @@
 // Input on the real widgets becomes messages in our queue and nothing else: no handler
 // runs and no component changes inside Qt's callbacks; both happen when our loop takes the
 // message, after Qt's poll or wait has delivered the input.
+#include <QAccessible>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -84,6 +85,19 @@ TEST_F(QtInput, EachKindOfInputIsPostedAsOneMessageAndChangesNothingYet)
          {{MessageKind::Click, button, false, 0, 0, 0, 0}}},
         {"check box clicked",
          [&] { checkWidget->click(); },
+         {{MessageKind::Toggle, checkBox, true, 0, 0, 0, 0}}},
+        {"check box toggled by a screen reader's action, which is no click",
+         [&] {
+             QAccessible::queryAccessibleInterface(checkWidget)
+                 ->actionInterface()
+                 ->doAction(QAccessibleActionInterface::toggleAction());
+         },
+         {{MessageKind::Toggle, checkBox, true, 0, 0, 0, 0}}},
+        {"Space on the focused check box",
+         [&] {
+             checkWidget->setFocus();
+             pressKey(checkWidget, Qt::Key_Space);
+         },
          {{MessageKind::Toggle, checkBox, true, 0, 0, 0, 0}}},
         {"close box",
          [&] { widgetOf(form)->close(); },
