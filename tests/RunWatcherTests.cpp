@@ -11,6 +11,7 @@
 
 #include "HeadlessBackend.h"
 #include "VantrelUnit.h"
+#include "VantrelWords.h"
 #include "VirtualRun.h"
 #include "app/TApplication.h"
 #include "watch/RecentStack.h"
@@ -36,7 +37,7 @@ protected:
     HeadlessBackend backend;
     TApplication application{backend};
     StackEventQueue queue;
-    RunWatcher watcher{backend.virtualClock(), queue};
+    RunWatcher watcher{backend.virtualClock(), queue, vantrelWords()};
     VirtualRun run{backend, &watcher};
     Received received;
 

@@ -14,6 +14,7 @@
 #include "QtBackend.h"
 #include "RunWatching.h"
 #include "VantrelUnit.h"
+#include "VantrelWords.h"
 #include "XImageTransport.h"
 #include "app/TApplication.h"
 #include "common/Figures.h"
@@ -31,7 +32,7 @@ int main(int argc, char** argv)
     TApplication application(backend);
     std::optional<RunWatching> watching;
     if (view)
-        watching.emplace(backend, RunWatching::Watchers{nullptr, true});
+        watching.emplace(backend, RunWatching::Watchers{nullptr, true}, vantrelWords());
     application.CreateForm(Form1);
     Form1->CheckBox1->Checked = false;
 

@@ -15,8 +15,8 @@ constexpr SteadyTime ViewSpan = std::chrono::seconds(10);
 
 } // namespace
 
-RunWatching::RunWatching(QtBackend& backend, Watchers watchers)
-    : backend_(backend), trace_(watchers.trace), watcher_(backend.clock(), pending_)
+RunWatching::RunWatching(QtBackend& backend, Watchers watchers, const RunWords& words)
+    : backend_(backend), trace_(watchers.trace), watcher_(backend.clock(), pending_, words)
 {
     if (trace_ != nullptr)
         sinks_.add(*trace_);

@@ -38,8 +38,8 @@ public:
         bool any() const { return trace != nullptr || stackView || recording != nullptr; }
     };
 
-    // What `watchers` points to must outlive this.
-    RunWatching(QtBackend& backend, Watchers watchers);
+    // What `watchers` points to, and the program's `words` (watch/RunWords.h), must outlive this.
+    RunWatching(QtBackend& backend, Watchers watchers, const RunWords& words);
     RunWatching(const RunWatching&) = delete;
     RunWatching& operator=(const RunWatching&) = delete;
     ~RunWatching();

@@ -3,7 +3,7 @@
 #include <QPixmap>
 
 // The same picture the desktop entry installs, compiled in.
-#include "../../packaging/vantrel.xpm"
+#include "packaging/vantrel.xpm"
 
 QIcon vantrelIcon()
 {

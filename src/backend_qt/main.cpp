@@ -21,6 +21,7 @@
 #include "QtBackend.h"
 #include "RunWatching.h"
 #include "VantrelIcon.h"
+#include "VantrelWords.h"
 #include "WindowSystemStart.h"
 #include "XImageTransport.h"
 #include "app/TApplication.h"
@@ -56,7 +57,7 @@ int runQtAndWinMain(int argc, char** argv, RunWatching::Watchers watchers)
     TApplication application(backend);
     std::optional<RunWatching> watching;
     if (watchers.any())
-        watching.emplace(backend, watchers);
+        watching.emplace(backend, watchers, vantrelWords());
     const int result = WinMain(nullptr, nullptr, nullptr, 1);
     if (watching)
         watching->finish();

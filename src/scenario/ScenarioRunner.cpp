@@ -137,9 +137,9 @@ void ScenarioRunner::pollInput()
     MessageLoop& loop = MessageLoop::current();
     const MessageTarget* due = loop.stackLow() ? nullptr : loop.queue().dueTimer();
     const auto* timer = dynamic_cast<const TComponent*>(due);
-    input_->poll({now(), logLines(), timer != nullptr && timer->Name != StackModel::HeartbeatTimer,
-                  due == nullptr && !loop.queue().quitRequested(),
-                  run_->inLastPumpOfComputation()});
+    input_->poll(
+        {now(), logLines(), timer != nullptr && timer->Name != vantrelWords().heartbeatTimer,
+         due == nullptr && !loop.queue().quitRequested(), run_->inLastPumpOfComputation()});
 }
 
 void ScenarioRunner::missing(const Scenario::Action& action, const char* kind)
@@ -188,8 +188,9 @@ void ScenarioRunner::recordEnding(bool reachedEnd)
                                         std::chrono::duration_cast<Milliseconds>(stop).count()};
     replay_.stack = model_.stack();
     replay_.standstill = model_.standstill();
-    replay_.function1Busy = model_.function1Busy();
-    replay_.function2Busy = model_.function2Busy();
+    // Function1 and Function2, in the order the program states them.
+    replay_.function1Busy = model_.busy(vantrelWords().routines.at(0));
+    replay_.function2Busy = model_.busy(vantrelWords().routines.at(1));
     replay_.pumpCalls = model_.pumpCalls();
     model_.finish(stop);
     replay_.buffersHeld = LargeBuffer::LiveBuffers();

@@ -16,6 +16,7 @@
 #include "Scenario.h"
 #include "ScenarioParser.h"
 #include "ScriptedInput.h"
+#include "VantrelWords.h"
 #include "loop/LoopObserver.h"
 #include "watch/StackModel.h"
 
@@ -25,7 +26,7 @@ class VirtualRun;
 class ScenarioRunner final : public LoopObserver {
 public:
     explicit ScenarioRunner(const Scenario& scenario)
-        : scenario_(scenario), collector_(replay_), model_(collector_)
+        : scenario_(scenario), collector_(replay_), model_(collector_, vantrelWords())
     {
     }
 

@@ -2,8 +2,8 @@
 
 #include "components/TListBox.h"
 
-RunWatcher::RunWatcher(Clock& clock, StackSink& sink)
-    : clock_(clock), origin_(clock.steadyNow()), model_(sink)
+RunWatcher::RunWatcher(Clock& clock, StackSink& sink, const RunWords& words)
+    : clock_(clock), origin_(clock.steadyNow()), model_(sink, words)
 {
 }
 

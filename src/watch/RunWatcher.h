@@ -19,7 +19,8 @@ class TListBox;
 
 class RunWatcher final : public LoopObserver {
 public:
-    RunWatcher(Clock& clock, StackSink& sink);
+    // `words`, the program's (RunWords.h), must outlive the watcher.
+    RunWatcher(Clock& clock, StackSink& sink, const RunWords& words);
     RunWatcher(const RunWatcher&) = delete;
     RunWatcher& operator=(const RunWatcher&) = delete;
     ~RunWatcher() override;

@@ -18,6 +18,12 @@ bool endsWith(const std::string& text, const std::string& tail, std::string& hea
 
 } // namespace
 
+bool StackModel::busy(const std::string& routine) const
+{
+    const auto found = busy_.find(routine);
+    return found != busy_.end() && found->second;
+}
+
 int StackModel::depth() const
 {
     int shown = 0;
@@ -89,7 +95,7 @@ void StackModel::dispatchBegin(TComponent& target, SteadyTime now)
     std::string name;
     if (dynamic_cast<TButton*>(&target) != nullptr)
         name = target.Name + "Click";
-    else if (dynamic_cast<TTimer*>(&target) != nullptr && target.Name != HeartbeatTimer)
+    else if (dynamic_cast<TTimer*>(&target) != nullptr && target.Name != words_.heartbeatTimer)
         name = target.Name + "Timer";
     if (name.empty()) {
         frames_.push_back({});
@@ -138,16 +144,15 @@ void StackModel::lineAdded(std::string_view line, SteadyTime now)
     const std::string message =
         item.size() >= LogLine::StampLength ? item.substr(LogLine::StampLength) : item;
     std::string sender;
-    for (const char* routine : {"Function1", "Function2"}) {
-        const std::string name = routine;
-        bool& busy = name == "Function1" ? function1Busy_ : function2Busy_;
-        if (endsWith(message, " try to use " + name + "...", sender)) {
+    for (const std::string& name : words_.routines) {
+        bool& busy = busy_[name];
+        if (endsWith(message, words_.tryToUse + name + words_.routineLineEnd, sender)) {
             StackBar bar;
             bar.name = name;
             bar.sender = sender;
             bar.routine = true;
             openBar(std::move(bar), RunState::Waiting, now);
-        } else if (endsWith(message, " start using " + name + "...", sender)) {
+        } else if (endsWith(message, words_.startUsing + name + words_.routineLineEnd, sender)) {
             busy = true;
             flagSetBy_.erase(name);
             if (routineOnTop()) {
@@ -157,7 +162,7 @@ void StackModel::lineAdded(std::string_view line, SteadyTime now)
                 run.phase = RunState::Computing;
                 setState(*run.bar, RunState::Computing, now);
             }
-        } else if (endsWith(message, " finished " + name + "...", sender)) {
+        } else if (endsWith(message, words_.finished + name + words_.routineLineEnd, sender)) {
             sink_.lineAdded({now, item, depth()});
             ++linesAdded_;
             busy = false;
@@ -167,9 +172,8 @@ void StackModel::lineAdded(std::string_view line, SteadyTime now)
             return;
         }
     }
-    if (message == "Test Started ------------ Timer ON") {
-        function1Busy_ = false;
-        function2Busy_ = false;
+    if (message == words_.flagsCleared) {
+        busy_.clear();
         flagSetBy_.clear();
     }
     sink_.lineAdded({now, item, depth()});

@@ -3,7 +3,8 @@
 // heartbeat timer, check box toggles and the close box run no handler worth a bar and only
 // keep the nesting. A routine's run begins with its "try to use" line, computes from its
 // "start using" line and ends with its "finished" line, or with its handler when an
-// exception left it. The busy flags follow the same lines and "Timer ON".
+// exception left it. The busy flags follow the same lines and the line that clears them. It
+// learns those lines, the routines and the heartbeat timer from the program (RunWords.h).
 //
 // The model keeps only the bars on the stack; each bar, line and error box goes to the sink
 // once complete. Times are the caller's, on one steady scale.
@@ -16,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "RunWords.h"
 #include "StackBar.h"
 #include "StackSink.h"
 
@@ -23,7 +25,8 @@ class TComponent;
 
 class StackModel {
 public:
-    explicit StackModel(StackSink& sink) : sink_(sink) {}
+    // `words` must outlive the model.
+    StackModel(StackSink& sink, const RunWords& words) : sink_(sink), words_(words) {}
 
     void dispatchBegin(TComponent& target, SteadyTime now);
     void dispatchEnd(SteadyTime now);
@@ -43,12 +46,10 @@ public:
     std::optional<Standstill> standstill() const;
     // The flags held by runs on the stack, by routine name.
     std::vector<FlagHold> flagHolds() const;
-    bool function1Busy() const { return function1Busy_; }
-    bool function2Busy() const { return function2Busy_; }
+    // Whether the busy flag of `routine`, one of the words' routines, is set.
+    bool busy(const std::string& routine) const;
     // ProcessMessages() calls made so far.
     long long pumpCalls() const { return pumpCalls_; }
-
-    static constexpr const char* HeartbeatTimer = "Timer3";
 
 private:
     struct Frame {
@@ -68,12 +69,12 @@ private:
     }
 
     StackSink& sink_;
+    const RunWords& words_;
     std::vector<Frame> frames_;
     std::map<std::string, std::size_t> flagSetBy_; // by routine: the bar of the run that set it
     std::size_t barsBegun_ = 0;
     std::size_t linesAdded_ = 0;
     long long pumpCalls_ = 0;
     bool finished_ = false;
-    bool function1Busy_ = false;
-    bool function2Busy_ = false;
+    std::map<std::string, bool> busy_; // by routine
 };

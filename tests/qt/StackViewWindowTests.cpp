@@ -20,6 +20,7 @@
 #include "QtFixture.h"
 #include "StackPicture.h"
 #include "StackViewWindow.h"
+#include "VantrelWords.h"
 #include "components/TTimer.h"
 #include "watch/StateColours.h"
 
@@ -227,7 +228,7 @@ private:
     TTimer& timer1_;
     TTimer& timer2_;
     RecentStack recent_{Span};
-    StackModel model_{recent_};
+    StackModel model_{recent_, vantrelWords()};
     std::multimap<int, std::function<void()>> due_; // in the order given within a moment
 };
 
