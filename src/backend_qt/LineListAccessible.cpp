@@ -1,93 +1,55 @@
 #include "LineListAccessible.h"
 
 #include <QAccessibleWidget>
-#include <QPointer>
 #include <QScrollBar>
-#include <unordered_map>
 
+#include "AccessibleRows.h"
 #include "LineListView.h"
 
 namespace {
 
-class RowAccessible final : public QAccessibleInterface {
+class RowAccessible final : public AccessibleRow {
 public:
-    RowAccessible(LineListView* view, int row) : view_(view), row_(row) {}
+    RowAccessible(LineListView* view, int row) : AccessibleRow(view, row) {}
 
-    bool isValid() const override { return view_ && row_ < view_->rowCount(); }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return view_ ? view_->window()->windowHandle() : nullptr; }
-    QAccessibleInterface* parent() const override
-    {
-        return QAccessible::queryAccessibleInterface(view_.data());
-    }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    bool isValid() const override { return view() != nullptr && row() < view()->rowCount(); }
 
-    QString text(QAccessible::Text kind) const override
+protected:
+    QString name() const override { return view()->text(row()); }
+    QRect place() const override
     {
-        return kind == QAccessible::Name && isValid() ? view_->text(row_) : QString();
+        const QRect place = view()->rowRect(row());
+        return {view()->viewport()->mapToGlobal(place.topLeft()), place.size()};
     }
-    void setText(QAccessible::Text, const QString&) override {}
-
-    QRect rect() const override
-    {
-        if (!isValid())
-            return {};
-        const QRect row = view_->rowRect(row_);
-        return {view_->viewport()->mapToGlobal(row.topLeft()), row.size()};
-    }
-    QAccessible::Role role() const override { return QAccessible::ListItem; }
-    QAccessible::State state() const override
+    QAccessible::State rowState() const override
     {
         QAccessible::State state;
-        if (!isValid()) {
-            state.invalid = true;
-            return state;
-        }
         state.selectable = true;
         state.focusable = true;
-        state.selected = view_->selectedRow() == row_;
-        state.focused = view_->currentRow() == row_ && view_->hasFocus();
-        state.offscreen = state.invisible = !view_->rowShown(row_);
+        state.selected = view()->selectedRow() == row();
+        state.focused = view()->currentRow() == row() && view()->hasFocus();
+        state.offscreen = state.invisible = !view()->rowShown(row());
         return state;
     }
 
 private:
-    QPointer<LineListView> view_;
-    int row_;
+    LineListView* view() const { return static_cast<LineListView*>(list()); }
 };
 
 class ListAccessible final : public QAccessibleWidget {
 public:
     explicit ListAccessible(LineListView* view) : QAccessibleWidget(view, QAccessible::List) {}
 
-    ~ListAccessible() override
-    {
-        for (const auto& [row, id] : rows_)
-            QAccessible::deleteAccessibleInterface(id);
-    }
-
     int childCount() const override { return view().rowCount(); }
     QAccessibleInterface* child(int index) const override
     {
         if (index < 0 || index >= view().rowCount())
             return nullptr;
-        auto found = rows_.find(index);
-        if (found == rows_.end()) {
-            auto* row = new RowAccessible(&view(), index);
-            found = rows_.emplace(index, QAccessible::registerAccessibleInterface(row)).first;
-        }
-        return QAccessible::accessibleInterface(found->second);
+        return rows_.row(index, [&] { return new RowAccessible(&view(), index); });
     }
     int indexOfChild(const QAccessibleInterface* child) const override
     {
-        for (const auto& [row, id] : rows_) {
-            if (QAccessible::accessibleInterface(id) == child)
-                return row;
-        }
-        return -1;
+        return rows_.indexOf(child);
     }
     QAccessibleInterface* childAt(int x, int y) const override
     {
@@ -104,7 +66,7 @@ public:
 private:
     LineListView& view() const { return *static_cast<LineListView*>(widget()); }
 
-    mutable std::unordered_map<int, QAccessible::Id> rows_;
+    mutable AccessibleRowIds rows_;
 };
 
 QAccessibleInterface* lineListFactory(const QString&, QObject* object)

@@ -2,83 +2,54 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QPointer>
 #include <algorithm>
-#include <unordered_map>
 #include <utility>
+
+#include "AccessibleRows.h"
 
 namespace {
 
-class RowAccessible final : public QAccessibleInterface {
+class RowAccessible final : public AccessibleRow {
 public:
-    RowAccessible(StackRowList* list, int row) : list_(list), row_(row) {}
+    RowAccessible(StackRowList* list, int row) : AccessibleRow(list, row) {}
 
-    bool isValid() const override { return list_ && row_ < static_cast<int>(list_->rows().size()); }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return list_ ? list_->window()->windowHandle() : nullptr; }
-    QAccessibleInterface* parent() const override
+    bool isValid() const override
     {
-        return QAccessible::queryAccessibleInterface(list_.data());
+        return rowList() != nullptr && row() < static_cast<int>(rowList()->rows().size());
     }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QString text(QAccessible::Text kind) const override
+
+protected:
+    QString name() const override { return rowList()->rows()[row()].text; }
+    QRect place() const override
     {
-        return kind == QAccessible::Name && isValid() ? list_->rows()[row_].text : QString();
+        const QRect place = rowList()->rows()[row()].place;
+        return {rowList()->mapToGlobal(place.topLeft()), place.size()};
     }
-    void setText(QAccessible::Text, const QString&) override {}
-    QRect rect() const override
-    {
-        if (!isValid())
-            return {};
-        const QRect place = list_->rows()[row_].place;
-        return {list_->mapToGlobal(place.topLeft()), place.size()};
-    }
-    QAccessible::Role role() const override { return QAccessible::ListItem; }
-    QAccessible::State state() const override
+    QAccessible::State rowState() const override
     {
         QAccessible::State state;
-        state.invalid = !isValid();
         state.readOnly = true;
         return state;
     }
 
 private:
-    QPointer<StackRowList> list_;
-    int row_;
+    StackRowList* rowList() const { return static_cast<StackRowList*>(list()); }
 };
 
 class ListAccessible final : public QAccessibleWidget {
 public:
     explicit ListAccessible(StackRowList* list) : QAccessibleWidget(list, QAccessible::List) {}
-    ~ListAccessible() override
-    {
-        for (const auto& [row, id] : rows_)
-            QAccessible::deleteAccessibleInterface(id);
-    }
 
     int childCount() const override { return static_cast<int>(list().rows().size()); }
     QAccessibleInterface* child(int index) const override
     {
         if (index < 0 || index >= childCount())
             return nullptr;
-        auto found = rows_.find(index);
-        if (found == rows_.end())
-            found = rows_
-                        .emplace(index, QAccessible::registerAccessibleInterface(
-                                            new RowAccessible(&list(), index)))
-                        .first;
-        return QAccessible::accessibleInterface(found->second);
+        return rows_.row(index, [&] { return new RowAccessible(&list(), index); });
     }
     int indexOfChild(const QAccessibleInterface* child) const override
     {
-        for (const auto& [row, id] : rows_) {
-            if (QAccessible::accessibleInterface(id) == child)
-                return row;
-        }
-        return -1;
+        return rows_.indexOf(child);
     }
     QAccessibleInterface* childAt(int x, int y) const override
     {
@@ -90,18 +61,12 @@ public:
         return nullptr;
     }
     // Forgets the interface of `row`, once a reader has been told it went.
-    void forget(int row)
-    {
-        if (const auto found = rows_.find(row); found != rows_.end()) {
-            QAccessible::deleteAccessibleInterface(found->second);
-            rows_.erase(found);
-        }
-    }
+    void forget(int row) { rows_.forget(row); }
 
 private:
     StackRowList& list() const { return *static_cast<StackRowList*>(widget()); }
 
-    mutable std::unordered_map<int, QAccessible::Id> rows_;
+    mutable AccessibleRowIds rows_;
 };
 
 QAccessibleInterface* rowListFactory(const QString&, QObject* object)
