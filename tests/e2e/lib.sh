@@ -338,3 +338,14 @@ save_standstill_with_runs_on_the_stack() {
   save_log "$WINDOW" 10
   [ -n "$SAVED" ] || fail "SaveLog wrote no file in the standstill"
 }
+
+# Lets the timers run for a few seconds, stops them and waits until the runs
+# on the stack have finished, then saves the log; sets SAVED.
+run_timers_then_save() {
+  click "$WINDOW" Button1
+  sleep 3
+  click "$WINDOW" Button2
+  sleep 3 # the last runs end within a second or so of Timer OFF
+  save_log "$WINDOW" 10
+  [ -n "$SAVED" ] || fail "SaveLog wrote no file"
+}

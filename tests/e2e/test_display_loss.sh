@@ -54,12 +54,7 @@ export DISPLAY="$shared_display"
 APP_ARGS=(--trace run.json)
 app_start "$1"
 app_window
-click "$WINDOW" Button1
-sleep 3
-click "$WINDOW" Button2
-sleep 3 # the last runs end within a second or so of Timer OFF
-save_log "$WINDOW" 10
-[ -n "$SAVED" ] || fail "SaveLog wrote no file"
+run_timers_then_save
 sleep 1 # the trace is written out four times a second
 kill -KILL "$APP_PID"
 app_wait_exit 10 || fail "still running 10 s after SIGKILL"

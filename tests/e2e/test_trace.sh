@@ -11,17 +11,6 @@ source "$(dirname "$0")/lib.sh"
 
 here="$(cd "$(dirname "$0")" && pwd)"
 
-# Lets the timers run for a few seconds, stops them and waits until the runs
-# on the stack have finished, then saves the log; sets SAVED.
-run_timers_then_save() {
-  click "$WINDOW" Button1
-  sleep 3
-  click "$WINDOW" Button2
-  sleep 3 # the last runs end within a second or so of Timer OFF
-  save_log "$WINDOW" 10
-  [ -n "$SAVED" ] || fail "SaveLog wrote no file"
-}
-
 for ending in "Button3|Close()" "Button4|Application->Terminate()"; do
   button="${ending%%|*}"
   line="${ending#*|}"
