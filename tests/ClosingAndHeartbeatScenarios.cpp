@@ -52,12 +52,10 @@ TEST(Heartbeat, CountsDispatchedTicksOnlyStandingStillWhileAComputationDoesNotPu
     // when its buffer is released: no tick is dispatched meanwhile, and the ticks that fell
     // due come as one.
     std::vector<AnsiString> duringRun;
-    LargeBuffer::Hooks hooks;
-    hooks.onRelease([&, harness = hooks.outerOnRelease()](const LargeBuffer& buffer) {
+    const auto seeCaption = [&](const LargeBuffer&) {
         duringRun.push_back(Form1->Label1->Caption);
-        harness(buffer);
-        duringRun.push_back(Form1->Label1->Caption);
-    });
+    };
+    const OnBuffers atEachEnd(seeCaption, seeCaption);
     s.backend.at(2550ms, [] { EXPECT_EQ(Form1->Label1->Caption.get(), "16"); });
     s.stopAt(2560ms);
 
@@ -76,11 +74,11 @@ TEST(Heartbeat, MovesDuringThePumpCallsOfAComputation)
     // The run started at 1000 ms ends its slices at 1050, 1100, ... 4150 ms and returns at
     // 4200 ms: each tick due from 1100 to 4100 ms is dispatched in the pump call at its moment.
     std::vector<int> counts;
-    s.backend.onChanged = [&](TControl& control, Aspect aspect) {
+    const OnPeerChange counter(s.backend, [&](TControl& control, Aspect aspect) {
         if (&control == Form1->Label1 && aspect == Aspect::Caption && s.now() > 1000ms &&
             s.now() < 4200ms)
             counts.push_back(StrToIntDef(Form1->Label1->Caption, 0));
-    };
+    });
     s.stopAt(5000ms);
 
     Application->Run();
@@ -133,10 +131,8 @@ TEST(Closing, CloseDuringAPumpedComputationEndsWhenTheRunHasReturned)
     s.backend.click(1200ms, Form1->Button2);
     s.backend.click(1300ms, Form1->Button3);
     bool terminatedBeforeTheRunEnded = false;
-    LargeBuffer::Hooks hooks;
-    hooks.onRelease([&, harness = hooks.outerOnRelease()](const LargeBuffer& buffer) {
+    const OnBuffers atItsEnd(nullptr, [&](const LargeBuffer&) {
         terminatedBeforeTheRunEnded = Application->Terminated;
-        harness(buffer);
     });
 
     Application->Run();

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "HeadlessBackend.h"
 #include "app/TApplication.h"
+#include "backend_headless/HeadlessBackend.h"
 
 class HeadlessFixture : public ::testing::Test {
 protected:

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <new>
@@ -16,8 +17,9 @@
 #include <vector>
 
 #include "HeadlessFixture.h"
-#include "VantrelUnit.h"
-#include "memory/LargeBufferHooks.h"
+#include "Listeners.h"
+#include "memory/LargeBufferProbe.h"
+#include "program/VantrelUnit.h"
 #include "text/SysUtils.h"
 
 namespace {
@@ -58,7 +60,9 @@ std::vector<std::string> messagesOf(const TStrings& log)
 
 class LargeBufferTest : public HeadlessFixture {
 protected:
-    LargeBuffer::Hooks hooks;
+    // What the buffers' probe answers: the system's, unless a test says otherwise.
+    std::function<std::uint64_t()> available = LargeBuffer::SystemAvailableMemory;
+    LargeBuffer::ProbeOverride probe{[this] { return available(); }};
 };
 
 TEST_F(LargeBufferTest, Function1FillsAnAlignedBufferWithTheWrappedSquareOver123)
@@ -93,7 +97,7 @@ TEST_F(LargeBufferTest, Function1FillsAnAlignedBufferWithTheWrappedSquareOver123
     application.Title = "Vantrel Problem";
     application.CreateForm(Form1);
     ASSERT_FALSE(Form1->CheckBox1->Checked); // the run makes no pump call
-    hooks.onRelease([&](const LargeBuffer& buffer) {
+    const OnBuffers watcher(nullptr, [&](const LargeBuffer& buffer) {
         const auto* data = static_cast<const std::int32_t*>(buffer.data());
         ++seen.releases;
         seen.size = buffer.size();
@@ -143,11 +147,11 @@ TEST_F(LargeBufferTest, ABufferIsGrantedOnlyWhenTheProbeLeavesTheReserveFree)
         {"exactly enough", Reserve + 4 * MiB, 4 * MiB, true},
     };
     int releases = 0;
-    hooks.onRelease([&](const LargeBuffer&) { ++releases; });
+    const OnBuffers counter(nullptr, [&](const LargeBuffer&) { ++releases; });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         releases = 0;
-        hooks.availableMemory([&] { return c.available; });
+        available = [&] { return c.available; };
         if (c.granted) {
             {
                 LargeBuffer buffer(c.bytes);
@@ -165,7 +169,7 @@ TEST_F(LargeBufferTest, ABufferIsGrantedOnlyWhenTheProbeLeavesTheReserveFree)
 TEST_F(LargeBufferTest, UntouchedPagesOfLiveBuffersCountAgainstWhatIsAvailable)
 {
     constexpr std::uint64_t GiB = 1u << 30;
-    hooks.availableMemory([] { return GiB; });
+    available = [] { return GiB; };
     // Runs suspended at element 0 each hold a buffer they have not touched yet.
     auto first = std::make_unique<LargeBuffer>(BufferBytes);
     LargeBuffer second(BufferBytes);
@@ -253,7 +257,7 @@ TEST_F(LargeBufferTest, ReclaimableFileCacheDoesNotCountAsUsedInACgroup)
         system.write("/proc/self/cgroup", std::string(c.cgroupLine) + "\n");
         for (const auto& [path, text] : c.files)
             system.write(path, text);
-        hooks.availableMemory([&] { return LargeBuffer::AvailableMemoryUnder(system.root()); });
+        available = [&] { return LargeBuffer::AvailableMemoryUnder(system.root()); };
         if (c.granted)
             EXPECT_NO_THROW(LargeBuffer buffer(BufferBytes));
         else
@@ -274,7 +278,7 @@ TEST(LargeBufferProbe, TheSystemValueIsARealAmountOfMemory)
 // refuses the buffer while the probe reports plenty. Returns the number of failed checks,
 // each described on stderr.
 int failedMappingScenario(HeadlessBackend& backend, TApplication& application,
-                          LargeBuffer::Hooks& hooks)
+                          std::function<std::uint64_t()>& available)
 {
     int failures = 0;
     const auto check = [&failures](bool ok, const char* what) {
@@ -285,7 +289,7 @@ int failedMappingScenario(HeadlessBackend& backend, TApplication& application,
     };
     application.Title = "Vantrel Problem";
     application.CreateForm(Form1);
-    hooks.availableMemory([] { return std::uint64_t{1} << 40; });
+    available = [] { return std::uint64_t{1} << 40; };
     rlimit cap{};
     ::getrlimit(RLIMIT_AS, &cap);
     cap.rlim_cur = addressSpaceBytes() + (128u << 20);
@@ -335,7 +339,7 @@ TEST_F(LargeBufferTest, AMappingTheKernelRefusesIsReportedAndTheProgramGoesOn)
     GTEST_SKIP() << "AddressSanitizer reserves terabytes of shadow address space, so an "
                     "address-space limit cannot single out the buffer's mapping";
 #endif
-    EXPECT_EXIT(std::_Exit(failedMappingScenario(backend, application, hooks) == 0 ? 0 : 1),
+    EXPECT_EXIT(std::_Exit(failedMappingScenario(backend, application, available) == 0 ? 0 : 1),
                 ::testing::ExitedWithCode(0), "");
 }
 

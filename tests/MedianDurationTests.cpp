@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "MedianDuration.h"
+#include "record/MedianDuration.h"
 
 namespace {
 

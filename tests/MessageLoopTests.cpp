@@ -8,7 +8,7 @@
 #include "HeadlessFixture.h"
 #include "components/TButton.h"
 #include "components/TTimer.h"
-#include "loop/LoopObservers.h"
+#include "loop/MessageLoop.h"
 
 namespace {
 
@@ -370,25 +370,27 @@ private:
     std::vector<std::string>& heard_;
 };
 
-TEST_F(MessageLoop, EveryWatcherOfTheFanOutHearsEachEventInTheOrderTheyWereAdded)
+TEST_F(MessageLoop, EveryListenerHearsEachEventInTheOrderTheyWereAddedUntilItIsRemoved)
 {
     std::vector<std::string> heard;
     NamedObserver first("a", heard), second("b", heard);
-    LoopObservers observers;
-    observers.add(first);
-    observers.add(second);
-    ::MessageLoop::current().observe(&observers);
+    ObserverList<LoopObserver>& listeners = ::MessageLoop::current().observers();
+    listeners.add(first);
+    listeners.add(second);
     TButton* outer = button("outer");
-    outer->OnClick = [&](TObject*) { application.ProcessMessages(); };
+    // Removed while the loop tells of the dispatch that runs this handler.
+    outer->OnClick = [&](TObject*) {
+        application.ProcessMessages();
+        listeners.remove(second);
+    };
     post(outer);
 
     application.ProcessMessages();
-    ::MessageLoop::current().observe(nullptr);
+    listeners.remove(first);
 
-    EXPECT_EQ(heard,
-              (std::vector<std::string>{"a posted", "b posted", "a pump", "b pump", "a begin",
-                                        "b begin", "a pump", "b pump", "a pumped", "b pumped",
-                                        "a end", "b end", "a pumped", "b pumped"}));
+    EXPECT_EQ(heard, (std::vector<std::string>{"a posted", "b posted", "a pump", "b pump",
+                                               "a begin", "b begin", "a pump", "b pump", "a pumped",
+                                               "b pumped", "a end", "a pumped"}));
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 // Start-up and shutdown of the whole program on the headless backend.
 #include "HeadlessFixture.h"
-#include "VantrelUnit.h"
 #include "app/WinMain.h"
 #include "form/FormResources.h"
+#include "program/VantrelUnit.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "RecordingText.h"
-#include "ScenarioParser.h"
+#include "record/RecordingText.h"
+#include "scenario/ScenarioParser.h"
 
 namespace {
 

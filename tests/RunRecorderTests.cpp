@@ -13,17 +13,19 @@
 #include <string>
 #include <vector>
 
-#include "HeadlessBackend.h"
-#include "RecordingText.h"
-#include "RunRecorder.h"
-#include "ScenarioParser.h"
-#include "ScenarioRunner.h"
-#include "VantrelUnit.h"
-#include "VirtualRun.h"
+#include "Listeners.h"
 #include "app/TApplication.h"
+#include "backend_headless/HeadlessBackend.h"
+#include "backend_headless/VirtualRun.h"
 #include "components/TButton.h"
 #include "components/TTimer.h"
 #include "loop/MessageLoop.h"
+#include "program/VantrelUnit.h"
+#include "program/VantrelWords.h"
+#include "record/RecordingText.h"
+#include "record/RunRecorder.h"
+#include "scenario/ScenarioParser.h"
+#include "scenario/ScenarioRunner.h"
 
 namespace {
 
@@ -68,23 +70,25 @@ struct RunTimes {
 RecordedRun recordRun(LocalTime start, const RunTimes& times, const std::vector<Input>& inputs)
 {
     HeadlessBackend backend(start);
-    RunRecorder recorder(backend.virtualClock());
+    RunRecorder recorder(backend.virtualClock(), vantrelWords().computingRoutine);
     RecordedRun result;
     {
         TApplication application(backend);
-        VirtualRun run(backend, &recorder);
+        // Told of each pump call before time passes for it, as a real run's recorder is.
+        MessageLoop::current().observers().add(recorder);
+        VirtualRun run(backend, vantrelWords().computationPumpCalls);
         run.computations = times.computations;
         run.computation = 1ms; // a run that needs more computations than given goes wrong
         run.waitPass = times.waitPass;
         recorder.watchBuffers();
-        backend.onChanged = [&](TControl& changed, Aspect aspect) {
+        const OnPeerChange lines(backend, [&](TControl& changed, Aspect aspect) {
             auto* log = dynamic_cast<TListBox*>(&changed);
             if (log == nullptr || aspect != Aspect::Items || log->Items->Count() == 0)
                 return;
             result.log.push_back({backend.virtualClock().steadyNow(),
                                   std::string((*log->Items)[log->Items->Count() - 1])});
             backend.advance(times.lineCost);
-        };
+        });
         Application->Title = "Vantrel Problem";
         Application->CreateForm(Form1);
         for (const Input& input : inputs) {
@@ -99,6 +103,7 @@ RecordedRun recordRun(LocalTime start, const RunTimes& times, const std::vector<
         Application->Run();
         recorder.ended("the program ended");
         recorder.stopWatchingBuffers();
+        MessageLoop::current().observers().remove(recorder);
     }
     result.text = RecordingText(recorder.record(), recorder.sinceStart());
     return result;
@@ -222,8 +227,8 @@ TEST(RunRecorder, NotesWhereAModalBoxsOwnLoopBeganToRunHandlers)
     // a replay's box closes at once, so the record says where the run went its own way.
     HeadlessBackend backend;
     TApplication application(backend);
-    RunRecorder recorder(backend.virtualClock());
-    MessageLoop::current().observe(&recorder);
+    RunRecorder recorder(backend.virtualClock(), vantrelWords().computingRoutine);
+    MessageLoop::current().observers().add(recorder);
     TTimer timer(&application);
     timer.Interval = 100;
     timer.Enabled = true;
@@ -238,7 +243,7 @@ TEST(RunRecorder, NotesWhereAModalBoxsOwnLoopBeganToRunHandlers)
     application.queue().post({MessageKind::Click, button});
     MessageLoop::current().handleMessage();
     MessageLoop::current().processMessages(); // a pump call's ticks are no modal loop's
-    MessageLoop::current().observe(nullptr);
+    MessageLoop::current().observers().remove(recorder);
 
     ASSERT_EQ(recorder.record().notes.size(), 1u);
     EXPECT_EQ(recorder.record().notes[0].at, 100ms);

@@ -9,11 +9,11 @@
 #include <set>
 #include <sstream>
 
-#include "HeadlessBackend.h"
-#include "VantrelUnit.h"
-#include "VantrelWords.h"
-#include "VirtualRun.h"
 #include "app/TApplication.h"
+#include "backend_headless/HeadlessBackend.h"
+#include "backend_headless/VirtualRun.h"
+#include "program/VantrelUnit.h"
+#include "program/VantrelWords.h"
 #include "watch/RecentStack.h"
 #include "watch/RunWatcher.h"
 #include "watch/StackEventQueue.h"
@@ -37,8 +37,8 @@ protected:
     HeadlessBackend backend;
     TApplication application{backend};
     StackEventQueue queue;
-    RunWatcher watcher{backend.virtualClock(), queue, vantrelWords()};
-    VirtualRun run{backend, &watcher};
+    RunWatcher watcher{backend, queue, vantrelWords()};
+    VirtualRun run{backend, vantrelWords().computationPumpCalls};
     Received received;
 
     WatchedRun()
@@ -78,7 +78,7 @@ TEST_F(WatchedRun, TicksHandOutEveryBarAsItEndsAndTheModelKeepsOnlyTheStack)
     backend.at(12s + 500ms, [] { Application->Terminate(); });
 
     Application->Run();
-    watcher.finish();
+    watcher.finish(watcher.now());
     queue.drainInto(received);
 
     // Every bar once, all ended, numbered in the order they began.
@@ -122,7 +122,7 @@ TEST_F(WatchedRun, AStandstillEndsWithItsRunsOpenAndTheStreamedTraceIsOneDocumen
     backend.at(10s, [&] {
         standstill = watcher.model().standstill();
         stack = watcher.model().stack();
-        watcher.finish();
+        watcher.finish(watcher.now());
         queue.drainInto(trace);
         trace.close();
         linesWatched = Form1->ListBox1->Items->Count();

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "HeadlessFixture.h"
-#include "VantrelUnit.h"
 #include "app/Now.h"
+#include "program/VantrelUnit.h"
 #include "text/SysUtils.h"
 
 namespace fs = std::filesystem;

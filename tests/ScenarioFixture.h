@@ -6,15 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "HeadlessBackend.h"
-#include "VantrelUnit.h"
-#include "VirtualRun.h"
+#include "Listeners.h"
 #include "app/Now.h"
 #include "app/TApplication.h"
+#include "backend_headless/HeadlessBackend.h"
+#include "backend_headless/VirtualRun.h"
+#include "program/VantrelUnit.h"
+#include "program/VantrelWords.h"
 #include "text/SysUtils.h"
 
 using namespace std::chrono_literals;
@@ -33,17 +36,19 @@ public:
 
     HeadlessBackend backend;
     TApplication application{backend};
-    VirtualRun run{backend}; // what computations and wait passes take, and the memory bound
+    // What computations and wait passes take, and the memory bound.
+    VirtualRun run{backend, vantrelWords().computationPumpCalls};
     std::vector<Line> lines;
+    std::optional<OnPeerChange> logLines; // once the form is there
 
     ScenarioFixture()
     {
         Application->Title = "Vantrel Problem";
         Application->CreateForm(Form1);
-        backend.onChanged = [this](TControl& control, Aspect aspect) {
+        logLines.emplace(backend, [this](TControl& control, Aspect aspect) {
             if (&control == Form1->ListBox1 && aspect == Aspect::Items)
                 record(Form1->ListBox1->Items->Count() - 1);
-        };
+        });
     }
 
     Milliseconds now()

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "ScenarioParser.h"
+#include "scenario/ScenarioParser.h"
 
 namespace {
 

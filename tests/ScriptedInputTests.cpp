@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "ScriptedInput.h"
+#include "scenario/ScriptedInput.h"
 
 namespace {
 

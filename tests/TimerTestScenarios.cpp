@@ -102,17 +102,17 @@ TEST(TimerTest, APumpedComputationMakesSixtyFourPumpCallsTheFirstRightAfterItsSt
         ScenarioFixture s;
         Form1->CheckBox1->Checked = true;
         Lines events;
-        s.backend.onChanged = [&](TControl& control, Aspect aspect) {
+        const OnPeerChange lines(s.backend, [&](TControl& control, Aspect aspect) {
             if (&control == Form1->ListBox1 && aspect == Aspect::Items)
                 events.emplace_back(
                     (*Form1->ListBox1->Items)[Form1->ListBox1->Items->Count() - 1].substr(9));
-        };
+        });
         int pumpCalls = 0;
-        s.backend.onPoll = [&] {
+        const OnPoll polls(s.backend, [&] {
             events.push_back("pump");
             if (++pumpCalls == c.uncheckAtPumpCall)
                 Form1->CheckBox1->Checked = false;
-        };
+        });
 
         Form1->Timer1Timer(Form1->Timer1);
 
@@ -215,10 +215,10 @@ TEST(TimerTest, AFailedAllocationLeavesTheFlagTakenAndCheckBox2SleepsTenMillisec
     s.backend.click(0ms, Form1->Button1);
     s.backend.click(2100ms, Form1->Button2);
     std::vector<Milliseconds> pollTimes;
-    s.backend.onPoll = [&] {
+    const OnPoll polls(s.backend, [&] {
         if (s.now() > 2500ms && s.now() < 3500ms)
             pollTimes.push_back(s.now());
-    };
+    });
     s.backend.at(3900ms, [&] { s.run.memory.reset(); });
     s.backend.click(4000ms, Form1->Button1);
     s.stopAt(5100ms);
@@ -297,11 +297,7 @@ TEST(TimerTest, ASenderThatIsNoTimerWritesNoRunLinesButTheWorkIsDone)
         SCOPED_TRACE(c.name);
         ScenarioFixture s;
         int computations = 0;
-        LargeBuffer::Hooks hooks;
-        hooks.onRelease([&, harness = hooks.outerOnRelease()](const LargeBuffer& buffer) {
-            ++computations;
-            harness(buffer);
-        });
+        const OnBuffers counter(nullptr, [&](const LargeBuffer&) { ++computations; });
 
         Form1->Timer1Timer(c.sender());
         Form1->Timer2Timer(c.sender());

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "HeadlessFixture.h"
-#include "VirtualRun.h"
+#include "backend_headless/VirtualRun.h"
 #include "components/TButton.h"
 
 namespace {
@@ -34,10 +34,19 @@ Step pumpDispatching(std::vector<Step> handler)
     return {Step::Kind::Pump, {std::move(handler)}};
 }
 
-// Records every event it is told of, with the moment it was told.
+// A whole computation's pump calls, as the program states them.
+constexpr int ComputationPumpCalls = 64;
+
+// Records every event of the current loop it is told of, with the moment it was told.
 class Follower final : public LoopObserver {
 public:
-    explicit Follower(HeadlessBackend& backend) : backend_(backend) {}
+    explicit Follower(HeadlessBackend& backend) : backend_(backend)
+    {
+        MessageLoop::current().observers().add(*this);
+    }
+    Follower(const Follower&) = delete;
+    Follower& operator=(const Follower&) = delete;
+    ~Follower() override { MessageLoop::current().observers().remove(*this); }
 
     std::vector<std::string> events;
 
@@ -59,8 +68,8 @@ private:
 
 class VirtualRunTest : public HeadlessFixture {
 protected:
-    Follower follower{backend};
-    VirtualRun run{backend, &follower};
+    Follower follower{backend}; // a listener of the loop added before the virtual run
+    VirtualRun run{backend, ComputationPumpCalls};
     std::vector<long long> moments; // in ms, after each step of every handler
 
     VirtualRunTest()
@@ -110,7 +119,7 @@ TEST_F(VirtualRunTest, WaitPassesAndTheSlicesOfEachComputationOnTheFrameThatMake
 {
     std::vector<Step> pumpedThroughout = {Acquire};
     std::vector<long long> slices = {0};
-    for (int call = 0; call < VirtualRun::ComputationSlices; ++call) {
+    for (int call = 0; call < ComputationPumpCalls; ++call) {
         pumpedThroughout.push_back(Pump);
         slices.push_back(call * 10);
     }
@@ -160,7 +169,7 @@ TEST_F(VirtualRunTest, WaitPassesAndTheSlicesOfEachComputationOnTheFrameThatMake
     }
 }
 
-TEST_F(VirtualRunTest, AFollowerIsToldOfEveryEventBeforeTimePassesForIt)
+TEST_F(VirtualRunTest, AListenerAddedBeforeItIsToldOfEveryEventBeforeTimePassesForIt)
 {
     handle({pumpDispatching({})});
     EXPECT_EQ(follower.events,

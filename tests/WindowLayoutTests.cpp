@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "HeadlessFixture.h"
-#include "VantrelUnit.h"
+#include "program/VantrelUnit.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "QtBackend.h"
-#include "QtPeer.h"
-#include "VantrelUnit.h"
-#include "XImageTransport.h"
 #include "app/TApplication.h"
+#include "backend_qt/QtBackend.h"
+#include "backend_qt/QtPeer.h"
 #include "common/AppendRun.h"
+#include "desktop/ProcessStart.h"
+#include "program/VantrelUnit.h"
 
 int main(int argc, char** argv)
 {

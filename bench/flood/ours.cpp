@@ -2,8 +2,8 @@
 // dispatches them all to its OnClick handler. Prints ns_per_message (posting included).
 #include <QApplication>
 
-#include "QtBackend.h"
 #include "app/TApplication.h"
+#include "backend_qt/QtBackend.h"
 #include "common/Figures.h"
 #include "components/TButton.h"
 

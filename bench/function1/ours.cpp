@@ -4,10 +4,10 @@
 // (median).
 #include <vector>
 
-#include "HeadlessBackend.h"
-#include "VantrelUnit.h"
 #include "app/TApplication.h"
+#include "backend_headless/HeadlessBackend.h"
 #include "common/Figures.h"
+#include "program/VantrelUnit.h"
 
 int main(int argc, char** argv)
 {

@@ -2,8 +2,8 @@
 // for input once and finds nothing. Prints ns_per_call.
 #include <QApplication>
 
-#include "QtBackend.h"
 #include "app/TApplication.h"
+#include "backend_qt/QtBackend.h"
 #include "common/Figures.h"
 
 int main(int argc, char** argv)

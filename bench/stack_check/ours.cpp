@@ -5,8 +5,8 @@
 // The check has no peer in Qt, so the pass it sits in is its measure.
 #include <QApplication>
 
-#include "QtBackend.h"
 #include "app/TApplication.h"
+#include "backend_qt/QtBackend.h"
 #include "common/Figures.h"
 
 int main(int argc, char** argv)

@@ -11,14 +11,14 @@
 #include <optional>
 #include <vector>
 
-#include "QtBackend.h"
-#include "RunWatching.h"
-#include "VantrelUnit.h"
-#include "VantrelWords.h"
-#include "XImageTransport.h"
 #include "app/TApplication.h"
+#include "backend_qt/QtBackend.h"
 #include "common/Figures.h"
 #include "components/TTimer.h"
+#include "desktop/ProcessStart.h"
+#include "desktop/RunWatching.h"
+#include "program/VantrelUnit.h"
+#include "program/VantrelWords.h"
 #include "text/SysUtils.h"
 
 int main(int argc, char** argv)
@@ -39,18 +39,28 @@ int main(int argc, char** argv)
     // Function1's runs, timed by the lines that open and close them, per sender.
     std::map<std::string, double> started;
     std::vector<double> runs;
-    TStrings& log = *Form1->ListBox1->Items;
-    std::function<void(int)> mirror = log.OnAdded;
-    log.OnAdded = [&](int index) {
-        mirror(index);
-        const std::string line(log[index]);
-        const std::size_t sender = 9, senderEnd = line.find(' ', sender);
-        const std::string who = line.substr(sender, senderEnd - sender);
-        if (line.ends_with(" start using Function1..."))
-            started[who] = bench::seconds();
-        else if (line.ends_with(" finished Function1...") && started.contains(who))
-            runs.push_back(bench::seconds() - started[who]);
+    struct RunTimer final : TStrings::Observer {
+        TStrings& log;
+        std::map<std::string, double>& started;
+        std::vector<double>& runs;
+        RunTimer(TStrings& log, std::map<std::string, double>& started, std::vector<double>& runs)
+            : log(log), started(started), runs(runs)
+        {
+        }
+        void added(int index) override
+        {
+            const std::string line(log[index]);
+            const std::size_t sender = 9, senderEnd = line.find(' ', sender);
+            const std::string who = line.substr(sender, senderEnd - sender);
+            if (line.ends_with(" start using Function1..."))
+                started[who] = bench::seconds();
+            else if (line.ends_with(" finished Function1...") && started.contains(who))
+                runs.push_back(bench::seconds() - started[who]);
+        }
     };
+    TStrings& log = *Form1->ListBox1->Items;
+    RunTimer runTimer(log, started, runs);
+    log.observers().add(runTimer);
 
     application.queue().post({MessageKind::Click, Form1->Button1});
     double begin = 0, end = 0;
@@ -73,7 +83,7 @@ int main(int argc, char** argv)
         application.Terminate();
     };
     application.Run();
-    log.OnAdded = mirror;
+    log.observers().remove(runTimer);
     watching.reset();
 
     bench::report("ms_function1", bench::median(runs) * 1e3);

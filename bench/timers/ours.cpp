@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <vector>
 
-#include "QtBackend.h"
 #include "app/TApplication.h"
+#include "backend_qt/QtBackend.h"
 #include "common/TimerAccuracy.h"
 #include "components/TTimer.h"
 

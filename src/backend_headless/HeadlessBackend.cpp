@@ -9,8 +9,8 @@
 
 void HeadlessPeer::changed(Aspect aspect)
 {
-    if (backend_.onChanged)
-        backend_.onChanged(control, aspect);
+    backend_.peerChanges.notify(
+        [&](HeadlessBackend::PeerChange& observer) { observer.changed(control, aspect); });
 }
 
 std::unique_ptr<Peer> HeadlessBackend::createPeer(TControl& control)
@@ -32,8 +32,7 @@ void HeadlessBackend::poll()
     ++polls;
     if (clock_.steadyNow() > limit)
         reachLimit("the virtual clock passed the scenario's limit inside a message pump");
-    if (onPoll)
-        onPoll();
+    tellPolled();
     deliverDueInput();
 }
 
@@ -59,6 +58,7 @@ void HeadlessBackend::advance(SteadyTime duration)
 
 void HeadlessBackend::showErrorBox(const AnsiString& caption, const AnsiString& text)
 {
+    tellErrorBox(caption, text);
     errorBoxes.push_back({caption, text});
 }
 

@@ -1,7 +1,7 @@
 // A backend without a window, for tests and scenario runs: in-memory peers that pass on
 // what they were told, a virtual clock, input injected from a script of timed actions, and
-// error boxes recorded instead of shown. Waiting jumps the clock to the next deadline or
-// scripted input; a run that could never end fails instead of hanging.
+// error boxes recorded instead of shown, which close at once. Waiting jumps the clock to the next
+// deadline or scripted input; a run that could never end fails instead of hanging.
 #pragma once
 
 #include <functional>
@@ -62,15 +62,22 @@ public:
     // step past the limit ends the run there, as reaching it anywhere else does.
     void advance(SteadyTime duration);
 
-    // Runs at every poll, before the scripted input that has fallen due is delivered.
-    std::function<void()> onPoll;
+    // A listener of the peers, told whenever a peer is told of a change. The backend's own
+    // listeners (observers()) are told of each poll before the scripted input that has fallen
+    // due is delivered.
+    class PeerChange {
+    public:
+        virtual void changed(TControl& control, Aspect aspect) = 0;
 
-    // Runs whenever a peer is told of a change, after the peer has recorded it.
-    std::function<void(TControl&, Aspect)> onChanged;
+    protected:
+        ~PeerChange() = default;
+    };
+    ObserverList<PeerChange> peerChanges;
 
     // A run whose clock passes this point, or whose main loop would wait past it, has reached
     // its end: the clock is set to it (if it was not past it already) and `onLimit` runs. It
-    // must not return. Without one, the run is stopped as one that never ends.
+    // must not return, so it is the run's one way to end there rather than a listener. Without
+    // one, the run is stopped as one that never ends.
     SteadyTime limit = std::chrono::hours(1);
     std::function<void()> onLimit;
 

@@ -6,64 +6,53 @@
 #include "HeadlessBackend.h"
 #include "loop/MessageLoop.h"
 
-VirtualRun::VirtualRun(HeadlessBackend& backend, LoopObserver* follower)
-    : backend_(backend), follower_(follower)
+VirtualRun::VirtualRun(HeadlessBackend& backend, int computationPumpCalls)
+    : backend_(backend), computationPumpCalls_(computationPumpCalls),
+      probe_([this] { return availableMemory(); })
 {
-    hooks_.availableMemory([this] { return availableMemory(); });
-    hooks_.onAcquire([this](const LargeBuffer&) { acquired(); });
-    hooks_.onRelease([this](const LargeBuffer&) { released(); });
-    MessageLoop::current().observe(this);
+    MessageLoop::current().observers().add(*this);
+    LargeBuffer::watchers().add(*this);
 }
 
 VirtualRun::~VirtualRun()
 {
-    MessageLoop::current().observe(nullptr);
+    LargeBuffer::watchers().remove(*this);
+    MessageLoop::current().observers().remove(*this);
 }
 
-void VirtualRun::dispatchBegin(MessageTarget& target)
+void VirtualRun::dispatchBegin(MessageTarget&)
 {
-    frames_.emplace_back();
-    if (follower_ != nullptr)
-        follower_->dispatchBegin(target);
+    frames_.dispatchBegin();
 }
 
-void VirtualRun::dispatchEnd(MessageTarget& target)
+void VirtualRun::dispatchEnd(MessageTarget&)
 {
-    if (follower_ != nullptr)
-        follower_->dispatchEnd(target);
-    frames_.pop_back();
+    frames_.dispatchEnd();
 }
 
 void VirtualRun::pumpBegin()
 {
-    if (follower_ != nullptr)
-        follower_->pumpBegin();
-    Frame& top = frames_.back();
-    if (!top.computing) {
+    if (frames_.pumpBegin() == RunFrames<Charge>::PumpCall::WaitPass) {
         backend_.advance(waitPass);
-    } else if (++top.pumpCalls > 1) {
-        const SteadyTime slice = top.length / ComputationSlices;
+        return;
+    }
+    auto& top = frames_.top();
+    if (top.computationPumpCalls > 1) {
+        const SteadyTime slice = top.length / computationPumpCalls_;
         top.taken += slice;
         backend_.advance(slice);
     }
 }
 
-bool VirtualRun::inLastPumpOfComputation() const
-{
-    const Frame& top = frames_.back();
-    return top.computing && top.pumpCalls == ComputationSlices;
-}
-
 void VirtualRun::pumpEnd()
 {
-    if (follower_ != nullptr)
-        follower_->pumpEnd();
+    frames_.pumpEnd();
 }
 
-void VirtualRun::posted(const Message& message)
+bool VirtualRun::inLastPumpOfComputation() const
 {
-    if (follower_ != nullptr)
-        follower_->posted(message);
+    const auto& top = frames_.top();
+    return top.computing && top.computationPumpCalls == computationPumpCalls_;
 }
 
 std::uint64_t VirtualRun::availableMemory() const
@@ -82,17 +71,19 @@ std::uint64_t VirtualRun::availableMemory() const
     return std::min(system, bound);
 }
 
-void VirtualRun::acquired()
+void VirtualRun::acquired(const LargeBuffer&)
 {
     const std::size_t index = computationsBegun_++;
-    frames_.back() = {true, index < computations.size() ? computations[index] : computation};
+    frames_.computationBegin();
+    frames_.top().length = index < computations.size() ? computations[index] : computation;
+    frames_.top().taken = SteadyTime(0);
 }
 
-void VirtualRun::released()
+void VirtualRun::released(const LargeBuffer&)
 {
     // The buffer stays live until the rest has passed, so a run that ends meanwhile holds it.
-    Frame& top = frames_.back();
+    auto& top = frames_.top();
     const SteadyTime rest = std::max(top.length - top.taken, SteadyTime(0));
-    top = {};
+    frames_.computationEnd();
     backend_.advance(rest);
 }

@@ -26,6 +26,7 @@ std::unique_ptr<Peer> QtBackend::createPeer(TControl& control)
 
 void QtBackend::poll()
 {
+    tellPolled();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
@@ -45,7 +46,6 @@ void QtBackend::waitUntil(std::optional<SteadyTime> deadline)
 
 void QtBackend::showErrorBox(const AnsiString& caption, const AnsiString& text)
 {
-    if (onErrorBox)
-        onErrorBox(caption, text);
+    tellErrorBox(caption, text);
     runErrorBox(caption, text, loop());
 }

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QTimer>
-#include <functional>
 
 #include "components/Peer.h"
 #include "loop/Backend.h"
@@ -22,9 +21,6 @@ public:
     void waitUntil(std::optional<SteadyTime> deadline) override;
     // Keeps handling the loop's messages while the box is open (see QtErrorBox.h).
     void showErrorBox(const AnsiString& caption, const AnsiString& text) override;
-
-    // Told of each error box before it opens, for a watcher of the run.
-    std::function<void(const AnsiString& caption, const AnsiString& text)> onErrorBox;
 
 private:
     RealClock clock_;

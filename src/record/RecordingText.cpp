@@ -155,10 +155,11 @@ std::string RecordingText(const RunRecord& record, SteadyTime now)
         "# it held then: a replay takes it there, before the next line.\n"
         "start " +
         startText(record.start) + "\n";
-    text += setting("computation", record.computations, "computations of Function1",
-                    "each timed from the moment its work buffer was obtained to its release, less "
-                    "the handlers that its pump calls ran",
-                    Milliseconds(0));
+    text +=
+        setting("computation", record.computations, "computations of " + record.computingRoutine,
+                "each timed from the moment its work buffer was obtained to its release, less "
+                "the handlers that its pump calls ran",
+                Milliseconds(0));
     text += computationsText(record.computationLengths,
                              settingValue(record.computations, Milliseconds(0)));
     text +=

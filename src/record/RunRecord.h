@@ -1,7 +1,8 @@
 // What a recording of a real run holds, in the terms of a scenario (docs/scenarios.md): the
 // whole second in which the program started, from which every time counts; each click, check
 // box change and close-box use with the moment the loop took it and its place in the log; the
-// measured length of each computation of Function1 and the median of those and of the wait
+// measured length of each computation (of the routine that fills a work buffer, whose name the
+// program states) and the median of those and of the wait
 // loops' passes; what a replay cannot do as the run did; and when and how the run ended.
 #pragma once
 
@@ -34,8 +35,9 @@ struct RunRecord {
     };
 
     LocalTime start;
-    std::vector<Action> actions; // in the order they were taken
-    std::vector<Note> notes;     // in the order they came
+    std::string computingRoutine; // for the reader: "Function1"
+    std::vector<Action> actions;  // in the order they were taken
+    std::vector<Note> notes;      // in the order they came
     // Each computation's length, in the order they began; none for one that had not ended.
     std::vector<std::optional<SteadyTime>> computationLengths;
     MedianDuration computations;

@@ -1,6 +1,7 @@
 #include "RunRecorder.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "components/TListBox.h"
 
@@ -16,8 +17,9 @@ LocalTime wholeSecond(LocalTime moment)
 
 } // namespace
 
-RunRecorder::RunRecorder(Clock& clock) : clock_(clock)
+RunRecorder::RunRecorder(Clock& clock, std::string computingRoutine) : clock_(clock)
 {
+    record_.computingRoutine = std::move(computingRoutine);
     // A scenario's start is a whole second, so times count from the second the run began in:
     // a replay's stamps then turn to the next second where the real ones did.
     const SteadyTime now = clock_.steadyNow();
@@ -29,21 +31,6 @@ RunRecorder::RunRecorder(Clock& clock) : clock_(clock)
 SteadyTime RunRecorder::sinceStart() const
 {
     return clock_.steadyNow() - epoch_;
-}
-
-void RunRecorder::watchBuffers()
-{
-    hooks_.emplace();
-    hooks_->onAcquire([this, outer = hooks_->outerOnAcquire()](const LargeBuffer& buffer) {
-        if (outer)
-            outer(buffer);
-        acquired();
-    });
-    hooks_->onRelease([this, outer = hooks_->outerOnRelease()](const LargeBuffer& buffer) {
-        if (outer)
-            outer(buffer);
-        released();
-    });
 }
 
 void RunRecorder::ended(const std::string& how)
@@ -70,8 +57,8 @@ void RunRecorder::dispatchBegin(MessageTarget& target)
     }
     // A handler runs inside another that is not in a pump call: a modal box's own loop (an
     // error box's), which a replay's box, closed at once, does not run.
-    Frame& top = frames_.back();
-    if (frames_.size() > 1 && !top.pumping && !top.inModalLoop) {
+    auto& top = frames_.top();
+    if (frames_.dispatches() > 0 && !top.pumping && !top.inModalLoop) {
         top.inModalLoop = true;
         record_.notes.push_back(
             {sinceStart(), "from here a modal box's own message loop ran handlers (an error box "
@@ -83,20 +70,20 @@ void RunRecorder::dispatchBegin(MessageTarget& target)
         taken(posted_.front());
         posted_.pop_front();
     }
-    frames_.push_back({sinceStart()});
+    frames_.dispatchBegin({sinceStart()});
 }
 
 void RunRecorder::dispatchEnd(MessageTarget&)
 {
-    const SteadyTime took = sinceStart() - frames_.back().began;
-    frames_.pop_back();
-    frames_.back().inHandlers += took;
+    const SteadyTime took = sinceStart() - frames_.top().began;
+    frames_.dispatchEnd();
+    frames_.top().inHandlers += took;
 }
 
 void RunRecorder::pumpBegin()
 {
-    Frame& top = frames_.back();
-    top.pumping = true;
+    frames_.pumpBegin();
+    auto& top = frames_.top();
     top.pumpBegan = sinceStart();
     top.inHandlersAtPump = top.inHandlers;
     top.linesAtPump = logLines().value_or(0);
@@ -104,27 +91,26 @@ void RunRecorder::pumpBegin()
 
 void RunRecorder::pumpEnd()
 {
-    Frame& top = frames_.back();
-    top.pumping = false;
-    if (!top.computing)
+    const auto& top = frames_.top();
+    if (frames_.pumpEnd() == RunFrames<Measure>::PumpCall::WaitPass)
         record_.waitPasses.add(sinceStart() - top.pumpBegan -
                                (top.inHandlers - top.inHandlersAtPump));
 }
 
-void RunRecorder::acquired()
+void RunRecorder::acquired(const LargeBuffer&)
 {
-    Frame& top = frames_.back();
-    top.computing = true;
+    frames_.computationBegin();
+    auto& top = frames_.top();
     top.computation = record_.computationLengths.size();
     top.computationBegan = sinceStart();
     top.inHandlersAtComputation = top.inHandlers;
     record_.computationLengths.emplace_back();
 }
 
-void RunRecorder::released()
+void RunRecorder::released(const LargeBuffer&)
 {
-    Frame& top = frames_.back();
-    top.computing = false;
+    frames_.computationEnd();
+    const auto& top = frames_.top();
     const SteadyTime length =
         sinceStart() - top.computationBegan - (top.inHandlers - top.inHandlersAtComputation);
     record_.computationLengths[top.computation] = length;
@@ -144,7 +130,7 @@ void RunRecorder::taken(const Message& input)
         return;
     const std::optional<std::size_t> lines = logLines();
     // The handler on top is the one whose pump call, if any, took the input.
-    const Frame& top = frames_.back();
+    const auto& top = frames_.top();
     RunRecord::Action action{
         Kind::Click,  control->Name, control->Caption.get(),
         sinceStart(), lines,         lines && top.pumping && top.linesAtPump < *lines};

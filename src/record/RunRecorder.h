@@ -1,6 +1,5 @@
 // Records a run of the program, as it happens, for a scenario that replays it (RunRecord.h).
-// Follow the loop with it (it is the loop's observer, or a follower of one) and let it watch
-// the work buffers.
+// Add it to the loop's listeners and let it watch the work buffers.
 //
 // Input is recorded when the loop takes it, with the number of lines in the program's event
 // log then (the window's one list box): every tick of a test timer writes a line as its
@@ -13,12 +12,13 @@
 // A handler dispatched inside another that is not in a pump call runs in a modal box's own
 // loop (an error box's), which a replay does not have; the record notes where that began.
 //
-// A computation of Function1 is timed from the moment its work buffer is obtained to its
-// release, less the time of the handlers that its pump calls dispatched: what a replay spends
-// on one computation. A wait pass is a pump call made outside a computation, by a run waiting
-// for its busy flag, less the handlers it dispatched; CheckBox2's sleep lies outside it, as
-// in a replay. Computations are kept one by one, as a replay charges each its own length;
-// wait passes by their median, which a pass that met a slow moment does not move.
+// The run's time divides by the rule a replay charges it by (loop/RunFrames.h). A computation
+// is timed from the moment its work buffer is obtained to its release, less the time of the
+// handlers that its pump calls dispatched: what a replay spends on one computation. A wait
+// pass is a pump call made outside a computation, by a run waiting for its busy flag, less the
+// handlers it dispatched; CheckBox2's sleep lies outside it, as in a replay. Computations are
+// kept one by one, as a replay charges each its own length; wait passes by their median, which
+// a pass that met a slow moment does not move.
 #pragma once
 
 #include <deque>
@@ -30,21 +30,24 @@
 #include "loop/Clock.h"
 #include "loop/LoopObserver.h"
 #include "loop/Message.h"
-#include "memory/LargeBufferHooks.h"
+#include "loop/RunFrames.h"
+#include "memory/LargeBuffer.h"
 
 class TListBox;
 
-class RunRecorder final : public LoopObserver {
+class RunRecorder final : public LoopObserver, private LargeBuffer::Watcher {
 public:
     // The run starts now on `clock`, which keeps steady and wall time as the loop's clock does.
-    explicit RunRecorder(Clock& clock);
+    // `computingRoutine` is the program's name for the routine that fills a work buffer.
+    RunRecorder(Clock& clock, std::string computingRoutine);
     RunRecorder(const RunRecorder&) = delete;
     RunRecorder& operator=(const RunRecorder&) = delete;
+    ~RunRecorder() override { stopWatchingBuffers(); }
 
-    // Follows the work buffers until stopWatchingBuffers(). A hook override made before this
-    // call (a virtual run's, which lets the computation's time pass) sees each buffer first.
-    void watchBuffers();
-    void stopWatchingBuffers() { hooks_.reset(); }
+    // Follows the work buffers until stopWatchingBuffers(). A watcher of them added before this
+    // call (a virtual run, which lets the computation's time pass) sees each buffer first.
+    void watchBuffers() { LargeBuffer::watchers().add(*this); }
+    void stopWatchingBuffers() { LargeBuffer::watchers().remove(*this); }
 
     // The run ends now, for the reason given; later calls change nothing.
     void ended(const std::string& how);
@@ -59,31 +62,28 @@ public:
     void posted(const Message& message) override;
 
 private:
-    // A handler on the stack, or the bottom one beneath them all.
-    struct Frame {
+    // What a handler on the stack, or the bottom one beneath them all, has taken so far.
+    struct Measure {
         SteadyTime began{0};
-        SteadyTime inHandlers{0}; // the time of the handlers it dispatched so far
-        bool computing = false;
+        SteadyTime inHandlers{0};    // the time of the handlers it dispatched so far
         std::size_t computation = 0; // its index in the record
         SteadyTime computationBegan{0};
         SteadyTime inHandlersAtComputation{0}; // inHandlers when the computation began
-        bool pumping = false;
         SteadyTime pumpBegan{0};
         SteadyTime inHandlersAtPump{0};
         std::size_t linesAtPump = 0; // in the log when the pump call began
         bool inModalLoop = false;    // it ran a handler outside a pump call
     };
 
-    void acquired();
-    void released();
+    void acquired(const LargeBuffer& buffer) override;
+    void released(const LargeBuffer& buffer) override;
     void taken(const Message& input);
     std::optional<std::size_t> logLines() const;
 
     Clock& clock_;
     SteadyTime epoch_; // the steady time at which `record_.start` was the wall clock
     RunRecord record_;
-    std::vector<Frame> frames_{Frame{}};
-    std::optional<LargeBuffer::Hooks> hooks_;
+    RunFrames<Measure> frames_;
     std::deque<Message> posted_; // not yet taken, in the order the loop takes them
     bool logSought_ = false;
     const TListBox* log_ = nullptr;

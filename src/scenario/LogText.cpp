@@ -75,11 +75,11 @@ void WriteStackView(std::ostream& out, const Replay& replay)
         const Replay::Bar& waiting = replay.bars[replay.standstill->waiting];
         const Replay::Bar& holder = replay.bars[replay.standstill->holder];
         out << "standstill: " << waiting.name << " (" << waiting.sender << ") has waited since "
-            << seconds(waiting.begin) << " for " << waiting.name << "Busy, held by " << holder.name
-            << " (" << holder.sender << ") below it\n";
+            << seconds(waiting.begin) << " for " << replay.flagOf(waiting.name) << ", held by "
+            << holder.name << " (" << holder.sender << ") below it\n";
     }
-    out << "Function1Busy: " << (replay.function1Busy ? "true" : "false") << '\n';
-    out << "Function2Busy: " << (replay.function2Busy ? "true" : "false") << '\n';
+    for (const Replay::Flag& flag : replay.flags)
+        out << flag.name << ": " << (flag.set ? "true" : "false") << '\n';
     out << "message pump calls made by the routines: " << replay.pumpCalls << '\n';
     out << "work buffers held: " << replay.buffersHeld;
     if (replay.buffersHeld > 0)

@@ -31,8 +31,14 @@ struct Replay {
     bool reachedEnd = false;        // stopped at the scenario's end, the program still running
     int exitStatus = 0;             // WinMain's result, when the program ended
     std::vector<std::size_t> stack; // open bars, outermost first
-    bool function1Busy = false;
-    bool function2Busy = false;
+    struct Flag {
+        std::string routine; // whose busy flag it is
+        std::string name;
+        bool set = false;
+    };
+    std::vector<Flag> flags; // in the order the program states its routines
+    // The name of `routine`'s busy flag.
+    const std::string& flagOf(const std::string& routine) const;
     int buffersHeld = 0;
     std::uint64_t bytesHeld = 0;
     Termination termination = Termination::None;

@@ -2,15 +2,16 @@
 
 #include <unistd.h>
 
-#include "HeadlessBackend.h"
-#include "VantrelUnit.h"
-#include "VirtualRun.h"
 #include "app/Now.h"
 #include "app/TApplication.h"
 #include "app/WinMain.h"
+#include "backend_headless/HeadlessBackend.h"
+#include "backend_headless/VirtualRun.h"
 #include "loop/GuiThread.h"
 #include "loop/MessageLoop.h"
 #include "memory/LargeBuffer.h"
+#include "program/VantrelUnit.h"
+#include "program/VantrelWords.h"
 
 namespace {
 
@@ -59,18 +60,15 @@ void ScenarioRunner::runProgram()
         recordEnding(true);
         park();
     };
-    // The window's one list box is the event log. Changes also arrive while the form is
-    // still being built, before Form1 is a TForm1, so the control itself is asked.
-    backend.onChanged = [this](TControl& control, Aspect aspect) {
-        auto* log = dynamic_cast<TListBox*>(&control);
-        if (log != nullptr && aspect == Aspect::Items && log->Items->Count() > 0)
-            model_.lineAdded((*log->Items)[log->Items->Count() - 1], now());
-    };
     script();
-    backend.onPoll = [this] { pollInput(); };
     {
         TApplication application(backend);
-        VirtualRun run(backend, this);
+        // Told of each pump call before the virtual run lets time pass for it.
+        RunWatcher watcher(backend, collector_, vantrelWords());
+        watcher_ = &watcher;
+        MessageLoop::current().observers().add(*this);
+        backend.observers().add(*this);
+        VirtualRun run(backend, vantrelWords().computationPumpCalls);
         run_ = &run;
         run.computation = scenario_.computation;
         run.computations = scenario_.computations;
@@ -78,6 +76,8 @@ void ScenarioRunner::runProgram()
         run.memory = scenario_.memory;
         replay_.exitStatus = WinMain(nullptr, nullptr, nullptr, 1);
         recordEnding(false);
+        backend.observers().remove(*this);
+        MessageLoop::current().observers().remove(*this);
     }
     std::lock_guard lock(mutex_);
     finished_ = true;
@@ -149,30 +149,14 @@ void ScenarioRunner::missing(const Scenario::Action& action, const char* kind)
     park();
 }
 
-void ScenarioRunner::dispatchBegin(MessageTarget& target)
-{
-    // Every target of the program's messages is one of its components.
-    model_.dispatchBegin(dynamic_cast<TComponent&>(target), now());
-}
-
-void ScenarioRunner::dispatchEnd(MessageTarget&)
-{
-    const std::vector<HeadlessBackend::ErrorBox>& boxes = backend_->errorBoxes;
-    for (; errorBoxesSeen_ < boxes.size(); ++errorBoxesSeen_)
-        model_.errorBoxShown(boxes[errorBoxesSeen_].caption, boxes[errorBoxesSeen_].text, now());
-    model_.dispatchEnd(now());
-}
-
 void ScenarioRunner::pumpBegin()
 {
-    model_.pumpBegin();
     if (input_)
         input_->pumpBegin(logLines());
 }
 
 void ScenarioRunner::pumpEnd()
 {
-    model_.pumpEnd();
     if (input_)
         input_->pumpEnd();
 }
@@ -186,13 +170,13 @@ void ScenarioRunner::recordEnding(bool reachedEnd)
     replay_.reachedEnd = reachedEnd;
     replay_.wallClockAtStop = LocalTime{scenario_.start.milliseconds +
                                         std::chrono::duration_cast<Milliseconds>(stop).count()};
-    replay_.stack = model_.stack();
-    replay_.standstill = model_.standstill();
-    // Function1 and Function2, in the order the program states them.
-    replay_.function1Busy = model_.busy(vantrelWords().routines.at(0));
-    replay_.function2Busy = model_.busy(vantrelWords().routines.at(1));
-    replay_.pumpCalls = model_.pumpCalls();
-    model_.finish(stop);
+    const StackModel& model = watcher_->model();
+    replay_.stack = model.stack();
+    replay_.standstill = model.standstill();
+    for (const RunWords::Routine& routine : vantrelWords().routines)
+        replay_.flags.push_back({routine.name, routine.flag, model.busy(routine.name)});
+    replay_.pumpCalls = model.pumpCalls();
+    watcher_->finish(stop);
     replay_.buffersHeld = LargeBuffer::LiveBuffers();
     replay_.bytesHeld = LargeBuffer::LiveBytes();
     if (Application->Terminated)

@@ -16,29 +16,28 @@
 #include "Scenario.h"
 #include "ScenarioParser.h"
 #include "ScriptedInput.h"
-#include "VantrelWords.h"
+#include "loop/Backend.h"
 #include "loop/LoopObserver.h"
-#include "watch/StackModel.h"
+#include "watch/RunWatcher.h"
 
 class HeadlessBackend;
 class VirtualRun;
 
-class ScenarioRunner final : public LoopObserver {
+class ScenarioRunner final : private LoopObserver, private BackendObserver {
 public:
-    explicit ScenarioRunner(const Scenario& scenario)
-        : scenario_(scenario), collector_(replay_), model_(collector_, vantrelWords())
-    {
-    }
+    explicit ScenarioRunner(const Scenario& scenario) : scenario_(scenario), collector_(replay_) {}
 
     // Throws ScenarioError when an action names a control the window does not have.
     Replay run();
 
-    void dispatchBegin(MessageTarget& target) override;
-    void dispatchEnd(MessageTarget& target) override;
+private:
+    // The scripted input follows the pump calls and is delivered at each poll.
+    void dispatchBegin(MessageTarget&) override {}
+    void dispatchEnd(MessageTarget&) override {}
     void pumpBegin() override;
     void pumpEnd() override;
+    void polled() override { pollInput(); }
 
-private:
     void runProgram();
     void script();
     ScriptedInput resolvedInput();
@@ -52,11 +51,10 @@ private:
     const Scenario& scenario_;
     Replay replay_;
     ReplayCollector collector_;
-    StackModel model_;
     HeadlessBackend* backend_ = nullptr;
+    RunWatcher* watcher_ = nullptr; // feeds the collector
     VirtualRun* run_ = nullptr;
     std::optional<ScriptedInput> input_;
-    std::size_t errorBoxesSeen_ = 0;
 
     std::mutex mutex_;
     std::condition_variable done_;

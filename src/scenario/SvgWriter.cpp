@@ -111,11 +111,11 @@ private:
         else
             headline = "The program ended at " + to + " with exit status " +
                        std::to_string(replay_.exitStatus);
-        std::string detail = "Replay from " + from + " to " + to + ". Function1Busy " +
-                             (replay_.function1Busy ? "true" : "false") + ", Function2Busy " +
-                             (replay_.function2Busy ? "true" : "false") + ", " +
-                             "work buffers held: " + std::to_string(replay_.buffersHeld) +
-                             ". Rows: the call stack, outermost at the bottom.";
+        std::string detail = "Replay from " + from + " to " + to + ".";
+        for (const Replay::Flag& flag : replay_.flags)
+            detail += " " + flag.name + (flag.set ? " true," : " false,");
+        detail += " work buffers held: " + std::to_string(replay_.buffersHeld) +
+                  ". Rows: the call stack, outermost at the bottom.";
         if (replay_.standstill) {
             const Replay::Bar& waiting = replay_.bars[replay_.standstill->waiting];
             headline += ": standstill since " + FormatDateTime("HH:NN:SS", wallAt(waiting.begin));

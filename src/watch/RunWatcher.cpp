@@ -1,38 +1,33 @@
 #include "RunWatcher.h"
 
 #include "components/TListBox.h"
+#include "loop/MessageLoop.h"
 
-RunWatcher::RunWatcher(Clock& clock, StackSink& sink, const RunWords& words)
-    : clock_(clock), origin_(clock.steadyNow()), model_(sink, words)
+RunWatcher::RunWatcher(Backend& backend, StackSink& sink, const RunWords& words)
+    : backend_(backend), clock_(backend.clock()), origin_(clock_.steadyNow()), model_(sink, words)
 {
+    backend_.observers().add(*this);
+    MessageLoop::current().observers().add(*this);
 }
 
 RunWatcher::~RunWatcher()
 {
     if (log_ != nullptr)
-        log_->Items->OnAdded = std::move(logHook_);
-}
-
-void RunWatcher::followLog(TComponent& target)
-{
-    logSought_ = true;
-    log_ = findListBox(target);
-    if (log_ == nullptr)
-        return;
-    logHook_ = log_->Items->OnAdded;
-    log_->Items->OnAdded = [this](int index) {
-        if (logHook_)
-            logHook_(index);
-        model_.lineAdded((*log_->Items)[index], now());
-    };
+        log_->Items->observers().remove(*this);
+    MessageLoop::current().observers().remove(*this);
+    backend_.observers().remove(*this);
 }
 
 void RunWatcher::dispatchBegin(MessageTarget& target)
 {
     // Every target of the program's messages is one of its components.
     auto& component = dynamic_cast<TComponent&>(target);
-    if (!logSought_)
-        followLog(component);
+    if (!logSought_) {
+        logSought_ = true;
+        log_ = findListBox(component);
+        if (log_ != nullptr)
+            log_->Items->observers().add(*this);
+    }
     model_.dispatchBegin(component, now());
 }
 
@@ -41,7 +36,12 @@ void RunWatcher::dispatchEnd(MessageTarget&)
     model_.dispatchEnd(now());
 }
 
-void RunWatcher::errorBoxShown(const std::string& caption, const std::string& text)
+void RunWatcher::errorBoxShown(const AnsiString& caption, const AnsiString& text)
 {
     model_.errorBoxShown(caption, text, now());
+}
+
+void RunWatcher::added(int index)
+{
+    model_.lineAdded((*log_->Items)[index], now());
 }

@@ -1,50 +1,50 @@
-// Follows a run as it happens into a stack model: the loop's reports (as a loop observer) and
-// the lines the program writes to its event log, the window's one list box, each with the
-// moment it came on the given clock, from the moment the watcher was made. The log is found
-// at the first dispatch, before any handler has run, among the components of the dispatch
-// target's owners; its line hook is chained, not replaced.
+// The one feeder of the stack model, for the real program and the replay alike: it joins the
+// listeners of a backend and of the loop created on it, and follows the dispatches and pump
+// calls, the error boxes as they open, and the lines the program writes to its event log (the
+// window's one list box, found at the first dispatch, before any handler has run, among the
+// components of the dispatch target's owners), each at its moment on the backend's clock from
+// the moment the watcher was made.
 //
 // Made after the application object and gone before it, on the GUI thread. A log line is
 // recorded while the handler that writes it runs, so a sink that writes files or draws must
 // wait until the loop is past it: see StackEventQueue.h.
 #pragma once
 
-#include <functional>
-
 #include "StackModel.h"
+#include "loop/Backend.h"
 #include "loop/Clock.h"
 #include "loop/LoopObserver.h"
+#include "text/TStrings.h"
 
 class TListBox;
 
-class RunWatcher final : public LoopObserver {
+class RunWatcher final : private LoopObserver, private BackendObserver, private TStrings::Observer {
 public:
     // `words`, the program's (RunWords.h), must outlive the watcher.
-    RunWatcher(Clock& clock, StackSink& sink, const RunWords& words);
+    RunWatcher(Backend& backend, StackSink& sink, const RunWords& words);
     RunWatcher(const RunWatcher&) = delete;
     RunWatcher& operator=(const RunWatcher&) = delete;
     ~RunWatcher() override;
 
-    void dispatchBegin(MessageTarget& target) override;
-    void dispatchEnd(MessageTarget& target) override;
-    void pumpBegin() override { model_.pumpBegin(); }
-    void pumpEnd() override { model_.pumpEnd(); }
-
-    void errorBoxShown(const std::string& caption, const std::string& text);
-    // The run ends: the bars still on the stack go to the sink, open.
-    void finish() { model_.finish(now()); }
+    // The run ends at `at`: the bars still on the stack go to the sink, open.
+    void finish(SteadyTime at) { model_.finish(at); }
 
     const StackModel& model() const { return model_; }
     // The moment on the model's scale: the time since the watching began.
     SteadyTime now() const { return clock_.steadyNow() - origin_; }
 
 private:
-    void followLog(TComponent& target);
+    void dispatchBegin(MessageTarget& target) override;
+    void dispatchEnd(MessageTarget& target) override;
+    void pumpBegin() override { model_.pumpBegin(); }
+    void pumpEnd() override { model_.pumpEnd(); }
+    void errorBoxShown(const AnsiString& caption, const AnsiString& text) override;
+    void added(int index) override;
 
+    Backend& backend_;
     Clock& clock_;
     SteadyTime origin_;
     StackModel model_;
     bool logSought_ = false;
     TListBox* log_ = nullptr;
-    std::function<void(int)> logHook_; // the one the watcher chained to
 };

@@ -144,7 +144,8 @@ void StackModel::lineAdded(std::string_view line, SteadyTime now)
     const std::string message =
         item.size() >= LogLine::StampLength ? item.substr(LogLine::StampLength) : item;
     std::string sender;
-    for (const std::string& name : words_.routines) {
+    for (const RunWords::Routine& routine : words_.routines) {
+        const std::string& name = routine.name;
         bool& busy = busy_[name];
         if (endsWith(message, words_.tryToUse + name + words_.routineLineEnd, sender)) {
             StackBar bar;

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "EarlySessionBus.h"
+#include "desktop/EarlySessionBus.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "QtFixture.h"
-#include "WindowSystemStart.h"
+#include "desktop/WindowSystemStart.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <cstring>
 #include <string>
 
-#include "ProcessEndings.h"
 #include "QtFixture.h"
+#include "desktop/ProcessEndings.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <QAccessible>
 #include <QLabel>
 
-#include "QtAccessibility.h"
 #include "QtFixture.h"
-#include "VantrelUnit.h"
+#include "backend_qt/QtAccessibility.h"
+#include "program/VantrelUnit.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <QApplication>
 #include <QWidget>
 
-#include "QtBackend.h"
-#include "QtPeer.h"
 #include "app/TApplication.h"
+#include "backend_qt/QtBackend.h"
+#include "backend_qt/QtPeer.h"
 #include "form/TForm.h"
 
 // The one QApplication of the test process; Qt allows no second one alongside it.

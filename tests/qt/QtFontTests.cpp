@@ -6,7 +6,7 @@
 #include <QStyle>
 
 #include "QtFixture.h"
-#include "VantrelUnit.h"
+#include "program/VantrelUnit.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <QScrollBar>
 #include <string>
 
-#include "LineListView.h"
 #include "QtFixture.h"
+#include "backend_qt/LineListView.h"
 #include "components/TListBox.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "QtFixture.h"
-#include "VantrelUnit.h"
+#include "program/VantrelUnit.h"
 
 namespace fs = std::filesystem;
 

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "StackViewPlacement.h"
+#include "backend_qt/StackViewPlacement.h"
 
 namespace {
 

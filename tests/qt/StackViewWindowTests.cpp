@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "QtAccessibility.h"
 #include "QtFixture.h"
-#include "StackPicture.h"
-#include "StackViewWindow.h"
-#include "VantrelWords.h"
+#include "backend_qt/QtAccessibility.h"
+#include "backend_qt/StackPicture.h"
+#include "backend_qt/StackViewWindow.h"
 #include "components/TTimer.h"
+#include "program/VantrelWords.h"
 #include "watch/StateColours.h"
 
 namespace {

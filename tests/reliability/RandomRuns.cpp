@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -19,14 +20,16 @@
 #include <unistd.h>
 #include <vector>
 
-#include "HeadlessBackend.h"
+#include "Listeners.h"
 #include "RandomScript.h"
 #include "RuleChecker.h"
-#include "VantrelUnit.h"
-#include "VirtualRun.h"
 #include "app/Now.h"
 #include "app/TApplication.h"
 #include "app/WinMain.h"
+#include "backend_headless/HeadlessBackend.h"
+#include "backend_headless/VirtualRun.h"
+#include "program/VantrelUnit.h"
+#include "program/VantrelWords.h"
 #include "text/SysUtils.h"
 
 namespace fs = std::filesystem;
@@ -56,7 +59,7 @@ void runScript(const RandomScript& script, int report)
     HeadlessBackend backend;
     backend.limit = std::chrono::minutes(30); // scripts end within a few minutes
     TApplication application(backend);
-    VirtualRun run(backend);
+    VirtualRun run(backend, vantrelWords().computationPumpCalls);
     run.waitPass = script.waitPass;
     run.computation = script.computation;
     RuleChecker checker;
@@ -81,17 +84,17 @@ void runScript(const RandomScript& script, int report)
         seeBoxes();
         see(event);
     };
-    LargeBuffer::Hooks memory;
-    memory.availableMemory([&]() -> std::uint64_t {
+    const LargeBuffer::ProbeOverride memory([&]() -> std::uint64_t {
         if (!memoryGone)
             return LargeBuffer::SystemAvailableMemory();
         ++refusals;
         return 0;
     });
+    std::optional<OnPeerChange> changes;
 
     // The form exists once Run has started; the script is laid out at its first poll.
     backend.at(0ms, [&] {
-        backend.onChanged = [&](TControl& control, Aspect aspect) {
+        changes.emplace(backend, [&](TControl& control, Aspect aspect) {
             if (&control == Form1->ListBox1 && aspect == Aspect::Items) {
                 const TStrings& items = *Form1->ListBox1->Items;
                 lines.emplace_back(items[items.Count() - 1]);
@@ -102,7 +105,7 @@ void runScript(const RandomScript& script, int report)
                                                    : TraceEvent::Kind::CheckBox2,
                       "", box->Checked});
             }
-        };
+        });
         Form1->Timer3->OnTimer = [&, handler = Form1->Timer3->OnTimer.get()](TObject* Sender) {
             ++heartbeats;
             note({TraceEvent::Kind::Heartbeat});

@@ -5,7 +5,7 @@
 TListBox::TListBox(TComponent* AOwner) : TControl(AOwner)
 {
     TabStop = true;
-    lines_.OnAdded = [this](int) { mirror(Aspect::Items); };
+    lines_.observers().add(*this);
 }
 
 bool TListBox::readProperty(const AnsiString& name, const FormValue& value)

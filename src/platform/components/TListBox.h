@@ -6,11 +6,14 @@
 #include "TControl.h"
 #include "text/TStrings.h"
 
-class TListBox : public TControl {
+class TListBox : public TControl, private TStrings::Observer {
 public:
+    // Listens to its own lines, which go with it.
     explicit TListBox(TComponent* AOwner);
 
 private:
+    void added(int) override { mirror(Aspect::Items); }
+
     TStrings lines_;
 
 public:

@@ -5,8 +5,8 @@
 // properly nested. A dispatch ends after its handler has returned or thrown and the exception
 // has been reported. The queue reports every message posted to it, as it is posted: the input a
 // backend collected, at the moment it arrives rather than when a loop takes it. The observer
-// may make virtual time pass but must not dispatch or post messages itself. Unset, the loop pays
-// one pointer test per event.
+// may make virtual time pass but must not dispatch or post messages itself. Observers are added
+// to the loop's list (MessageLoop::observers()); with none, the loop pays a size test per event.
 #pragma once
 
 struct Message;

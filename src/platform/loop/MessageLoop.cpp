@@ -3,7 +3,7 @@
 MessageLoop* MessageLoop::current_ = nullptr;
 
 MessageLoop::MessageLoop(Backend& backend, Host& host)
-    : backend_(backend), host_(host), queue_(backend.clock())
+    : backend_(backend), host_(host), queue_(backend.clock(), observers_)
 {
     backend_.loop_ = this;
     current_ = this;
@@ -31,26 +31,26 @@ void MessageLoop::handleMessage()
 
 void MessageLoop::processMessages()
 {
-    if (observer_ != nullptr)
-        observer_->pumpBegin();
+    if (!observers_.empty())
+        observers_.notify([](LoopObserver& observer) { observer.pumpBegin(); });
     while (processMessage()) {
     }
-    if (observer_ != nullptr)
-        observer_->pumpEnd();
+    if (!observers_.empty())
+        observers_.notify([](LoopObserver& observer) { observer.pumpEnd(); });
 }
 
 void MessageLoop::dispatchGuarded(const Message& message)
 {
     MessageTarget& target = *message.target;
-    if (observer_ != nullptr)
-        observer_->dispatchBegin(target);
+    if (!observers_.empty())
+        observers_.notify([&](LoopObserver& observer) { observer.dispatchBegin(target); });
     try {
         target.dispatch(message);
     } catch (...) {
         host_.handlerFailed(target);
     }
-    if (observer_ != nullptr)
-        observer_->dispatchEnd(target);
+    if (!observers_.empty())
+        observers_.notify([&](LoopObserver& observer) { observer.dispatchEnd(target); });
 }
 
 bool MessageLoop::processMessage()

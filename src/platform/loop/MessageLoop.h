@@ -13,6 +13,7 @@
 #include "MessageQueue.h"
 #include "MessageTarget.h"
 #include "StackGuard.h"
+#include "observers/ObserverList.h"
 
 class MessageLoop {
 public:
@@ -40,12 +41,8 @@ public:
 
     Backend& backend() { return backend_; }
     MessageQueue& queue() { return queue_; }
-    // Reports dispatches, pump calls and posted messages to `observer` (null: to nobody).
-    void observe(LoopObserver* observer)
-    {
-        observer_ = observer;
-        queue_.observe(observer);
-    }
+    // Those told of every dispatch, pump call and posted message.
+    ObserverList<LoopObserver>& observers() { return observers_; }
     bool stackLow() const { return stack_.low(); }
 
     // The top-level loop: handles messages until `done`, testing after each one.
@@ -66,7 +63,7 @@ private:
 
     Backend& backend_;
     Host& host_;
+    ObserverList<LoopObserver> observers_; // before the queue, which tells them of posts
     MessageQueue queue_;
     StackGuard stack_;
-    LoopObserver* observer_ = nullptr;
 };

@@ -12,6 +12,7 @@
 #include "Clock.h"
 #include "LoopObserver.h"
 #include "Message.h"
+#include "observers/ObserverList.h"
 
 class MessageQueue {
 public:
@@ -20,21 +21,22 @@ public:
         Message message; // Kind::Message: posted, or a timer's tick
     };
 
-    explicit MessageQueue(Clock& clock) : clock_(clock) {}
+    // `observers` are told of every message posted, as it is posted.
+    MessageQueue(Clock& clock, ObserverList<LoopObserver>& observers)
+        : clock_(clock), observers_(observers)
+    {
+    }
 
     void post(const Message& message)
     {
         posted_.push_back(message);
-        if (observer_ != nullptr)
-            observer_->posted(message);
+        if (!observers_.empty())
+            observers_.notify([&](LoopObserver& observer) { observer.posted(message); });
     }
     void postQuit() { quitRequested_ = true; }
     bool hasPosted() const { return !posted_.empty(); }
     // True from the quit request until a loop takes it.
     bool quitRequested() const { return quitRequested_; }
-
-    // Reports every message posted from now on to `observer` (null: to nobody).
-    void observe(LoopObserver* observer) { observer_ = observer; }
 
     // Arms `timer` with a fresh period from now, replacing any earlier arming; its ticks are
     // messages of kind Tick addressed to it.
@@ -65,5 +67,5 @@ private:
     std::deque<Message> posted_;
     bool quitRequested_ = false;
     std::vector<ArmedTimer> timers_;
-    LoopObserver* observer_ = nullptr;
+    ObserverList<LoopObserver>& observers_;
 };

@@ -102,8 +102,7 @@ std::uint64_t residentBytes(void* data, std::size_t bytes)
 } // namespace
 
 std::function<std::uint64_t()> LargeBuffer::AvailableMemory = LargeBuffer::SystemAvailableMemory;
-std::function<void(const LargeBuffer&)> LargeBuffer::OnAcquire;
-std::function<void(const LargeBuffer&)> LargeBuffer::OnRelease;
+ObserverList<LargeBuffer::Watcher> LargeBuffer::watchers_;
 LargeBuffer* LargeBuffer::live_ = nullptr;
 
 std::uint64_t LargeBuffer::SystemAvailableMemory()
@@ -164,14 +163,14 @@ LargeBuffer::LargeBuffer(std::size_t bytes) : bytes_(bytes)
     if (live_ != nullptr)
         live_->previous_ = this;
     live_ = this;
-    if (OnAcquire)
-        OnAcquire(*this);
+    if (!watchers_.empty())
+        watchers_.notify([this](Watcher& watcher) { watcher.acquired(*this); });
 }
 
 LargeBuffer::~LargeBuffer()
 {
-    if (OnRelease)
-        OnRelease(*this);
+    if (!watchers_.empty())
+        watchers_.notify([this](Watcher& watcher) { watcher.released(*this); });
     (previous_ != nullptr ? previous_->next_ : live_) = next_;
     if (next_ != nullptr)
         next_->previous_ = previous_;

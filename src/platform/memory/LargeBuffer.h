@@ -15,6 +15,8 @@
 #include <functional>
 #include <string>
 
+#include "observers/ObserverList.h"
+
 class LargeBuffer {
 public:
     explicit LargeBuffer(std::size_t bytes);
@@ -28,12 +30,25 @@ public:
     // Memory kept free for the rest of the system and the program.
     static constexpr std::uint64_t Reserve = 128ull << 20;
 
-    // Replaces the hooks below for as long as it lives (LargeBufferHooks.h).
-    class Hooks;
+    // Replaces the probe of what memory can still be backed for as long as it lives
+    // (LargeBufferProbe.h).
+    class ProbeOverride;
+
+    // A listener of every buffer: told once it is obtained and just before it is released (to
+    // look at what a computation stored, to time it, or to let virtual time pass for it).
+    class Watcher {
+    public:
+        virtual void acquired(const LargeBuffer& buffer) = 0;
+        virtual void released(const LargeBuffer& buffer) = 0;
+
+    protected:
+        ~Watcher() = default;
+    };
+    static ObserverList<Watcher>& watchers() { return watchers_; }
 
     // Bytes that can still be backed: MemAvailable, capped by the headroom of the memory
     // cgroups of the process and its ancestors, where reclaimable file cache does not count
-    // as used. What the buffer asks unless a Hooks override gives it another probe.
+    // as used. What the buffer asks unless a ProbeOverride gives it another probe.
     static std::uint64_t SystemAvailableMemory();
     // The same, read from the proc and cgroup files under `root` instead of "/".
     static std::uint64_t AvailableMemoryUnder(const std::string& root);
@@ -44,11 +59,9 @@ public:
     static std::uint64_t LiveBytes();
 
 private:
-    // The probe of what can still be backed, and the calls made with every buffer once it is
-    // obtained and just before it is released. Set only through Hooks, which puts them back.
+    // The probe of what can still be backed; set only through ProbeOverride, which puts it back.
     static std::function<std::uint64_t()> AvailableMemory;
-    static std::function<void(const LargeBuffer&)> OnAcquire;
-    static std::function<void(const LargeBuffer&)> OnRelease;
+    static ObserverList<Watcher> watchers_;
 
     void* data_ = nullptr;
     std::size_t bytes_;

@@ -8,12 +8,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
 
 #include "AnsiString.h"
+#include "observers/ObserverList.h"
 
 class TStrings {
 public:
@@ -29,10 +29,20 @@ public:
     // every byte was written; what was written stays.
     void SaveToFile(const AnsiString& fileName) const;
 
-    // Called after every Add with the new line's index; the list box mirrors through it.
-    std::function<void(int index)> OnAdded;
+    // Told after every Add of the new line's index: the list box, which mirrors it, and a
+    // watcher of the log.
+    class Observer {
+    public:
+        virtual void added(int index) = 0;
+
+    protected:
+        ~Observer() = default;
+    };
+    ObserverList<Observer>& observers() { return observers_; }
 
 private:
+    ObserverList<Observer> observers_;
+
     // Filled from the front and never moved, so a line's bytes stay where they were put.
     struct Block {
         std::unique_ptr<char[]> bytes;

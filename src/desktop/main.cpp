@@ -10,23 +10,22 @@
 #include <cstring>
 #include <exception>
 #include <fstream>
-#include <malloc.h>
 #include <new>
 #include <optional>
 
 #include "CommandLine.h"
 #include "EarlySessionBus.h"
 #include "GuiStack.h"
-#include "QtAccessibility.h"
-#include "QtBackend.h"
+#include "ProcessStart.h"
 #include "RunWatching.h"
 #include "VantrelIcon.h"
-#include "VantrelWords.h"
 #include "WindowSystemStart.h"
-#include "XImageTransport.h"
 #include "app/TApplication.h"
 #include "app/WinMain.h"
+#include "backend_qt/QtAccessibility.h"
+#include "backend_qt/QtBackend.h"
 #include "loop/GuiThread.h"
+#include "program/VantrelWords.h"
 #include "watch/TraceWriter.h"
 
 namespace {
@@ -68,10 +67,8 @@ int runQtAndWinMain(int argc, char** argv, RunWatching::Watchers watchers)
 
 int main(int argc, char** argv)
 {
-    // Nearly all the program's memory is taken on the GUI thread. glibc would give that thread,
-    // not the process's first, an arena of its own, grown a page at a time with mprotect as Qt
-    // starts; in the first thread's arena it grows in large steps, as a one-thread program's does.
-    mallopt(M_ARENA_MAX, 1);
+    // The process-wide changes, in order: ProcessStart.h.
+    useOneMallocArena();
     const ParsedCommandLine commandLine = ParseCommandLine(argc, argv);
     if (commandLine.exitStatus)
         return *commandLine.exitStatus;
@@ -103,7 +100,7 @@ int main(int argc, char** argv)
     std::optional<RunRecording> recording;
     if (!options.record.empty()) {
         try {
-            recording.emplace(options.record, *processEndings);
+            recording.emplace(options.record, *processEndings, vantrelWords());
         } catch (const RecordingError& error) {
             std::fprintf(stderr, "Vantrel: %s\n", error.what());
             return 2;

@@ -12,9 +12,9 @@
 #include <string>
 
 #include "ProcessEndings.h"
-#include "RunRecorder.h"
 #include "loop/Clock.h"
-#include "loop/LoopObservers.h"
+#include "record/RunRecorder.h"
+#include "watch/RunWords.h"
 
 class RecordingError : public std::runtime_error {
 public:
@@ -24,14 +24,14 @@ public:
 class RunRecording {
 public:
     // Throws RecordingError, whose message names the file, when it cannot be created. The
-    // endings must outlive this.
-    RunRecording(std::string path, ProcessEndings& processEndings);
+    // endings must outlive this; `words` are the program's (watch/RunWords.h).
+    RunRecording(std::string path, ProcessEndings& processEndings, const RunWords& words);
 
-    // Follows the loop through `observers`, and the work buffers, while it lives: from after
-    // the application object is made until WinMain has returned, when the program has ended.
+    // Follows the current loop, and the work buffers, while it lives: from after the
+    // application object is made until WinMain has returned, when the program has ended.
     class Session {
     public:
-        Session(RunRecording& recording, LoopObservers& observers);
+        explicit Session(RunRecording& recording);
         Session(const Session&) = delete;
         Session& operator=(const Session&) = delete;
         ~Session();
@@ -49,5 +49,5 @@ private:
 
     std::string path_;
     RealClock clock_;
-    RunRecorder recorder_{clock_};
+    RunRecorder recorder_;
 };

@@ -5,11 +5,12 @@
 #include <cstring>
 #include <string_view>
 
-#include "RecordingText.h"
 #include "files/FileWriter.h"
+#include "loop/MessageLoop.h"
+#include "record/RecordingText.h"
 
-RunRecording::RunRecording(std::string path, ProcessEndings& processEndings)
-    : path_(std::move(path))
+RunRecording::RunRecording(std::string path, ProcessEndings& processEndings, const RunWords& words)
+    : path_(std::move(path)), recorder_(clock_, words.computingRoutine)
 {
     if (!writeWhole())
         throw RecordingError("cannot create " + path_ + ": " + std::strerror(errno));
@@ -34,10 +35,9 @@ bool RunRecording::write()
     return false;
 }
 
-RunRecording::Session::Session(RunRecording& recording, LoopObservers& observers)
-    : recording_(recording)
+RunRecording::Session::Session(RunRecording& recording) : recording_(recording)
 {
-    observers.add(recording_.recorder_);
+    MessageLoop::current().observers().add(recording_.recorder_);
     recording_.recorder_.watchBuffers();
 }
 
@@ -45,4 +45,5 @@ RunRecording::Session::~Session()
 {
     recording_.recorder_.ended("the program ended");
     recording_.recorder_.stopWatchingBuffers();
+    MessageLoop::current().observers().remove(recording_.recorder_);
 }

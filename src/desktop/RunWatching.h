@@ -1,6 +1,6 @@
-// What the command line asks to watch of the real run, set up around the program's loop, which
-// they all follow through one fan-out: the recording (RunRecording.h), and the stack model,
-// which follows the loop and the log (watch/RunWatcher.h) and whose bars wait in a queue until
+// What the command line asks to watch of the real run, set up around the program's loop, whose
+// listeners they join: the recording (RunRecording.h), and the stack model, which follows the
+// loop, the log and the error boxes (watch/RunWatcher.h) and whose bars wait in a queue until
 // a timer of this object's own, outside the program's timers and handlers, passes them on to
 // the trace writer and the call-stack window, which then draws a snapshot; the trace gets what
 // it was given at each pass of that timer. An ending signal, or an exit() while the program
@@ -17,14 +17,13 @@
 
 #include "ProcessEndings.h"
 #include "RunRecording.h"
-#include "StackViewWindow.h"
-#include "loop/LoopObservers.h"
+#include "backend_qt/StackViewWindow.h"
+#include "loop/Backend.h"
 #include "watch/RecentStack.h"
 #include "watch/RunWatcher.h"
 #include "watch/StackEventQueue.h"
 #include "watch/StackSinks.h"
 
-class QtBackend;
 class TraceWriter;
 
 class RunWatching {
@@ -39,7 +38,7 @@ public:
     };
 
     // What `watchers` points to, and the program's `words` (watch/RunWords.h), must outlive this.
-    RunWatching(QtBackend& backend, Watchers watchers, const RunWords& words);
+    RunWatching(Backend& backend, Watchers watchers, const RunWords& words);
     RunWatching(const RunWatching&) = delete;
     RunWatching& operator=(const RunWatching&) = delete;
     ~RunWatching();
@@ -50,11 +49,9 @@ public:
 private:
     void drain();
 
-    QtBackend& backend_;
     TraceWriter* trace_;
     StackEventQueue pending_;
-    RunWatcher watcher_;
-    LoopObservers observers_;
+    std::optional<RunWatcher> watcher_;
     StackSinks sinks_;
     std::optional<RecentStack> recent_;
     std::unique_ptr<StackViewWindow> view_;

@@ -1,7 +1,5 @@
 #include "RunWatching.h"
 
-#include "QtBackend.h"
-#include "loop/MessageLoop.h"
 #include "watch/TraceWriter.h"
 
 namespace {
@@ -15,8 +13,8 @@ constexpr SteadyTime ViewSpan = std::chrono::seconds(10);
 
 } // namespace
 
-RunWatching::RunWatching(QtBackend& backend, Watchers watchers, const RunWords& words)
-    : backend_(backend), trace_(watchers.trace), watcher_(backend.clock(), pending_, words)
+RunWatching::RunWatching(Backend& backend, Watchers watchers, const RunWords& words)
+    : trace_(watchers.trace)
 {
     if (trace_ != nullptr)
         sinks_.add(*trace_);
@@ -26,27 +24,19 @@ RunWatching::RunWatching(QtBackend& backend, Watchers watchers, const RunWords& 
         view_ = std::make_unique<StackViewWindow>();
     }
     if (trace_ != nullptr || view_) {
-        observers_.add(watcher_);
-        backend_.onErrorBox = [this](const AnsiString& caption, const AnsiString& text) {
-            watcher_.errorBoxShown(caption, text);
-        };
+        watcher_.emplace(backend, pending_, words);
         QObject::connect(&drainTimer_, &QTimer::timeout, [this] { drain(); });
         drainTimer_.start(view_ ? ViewMilliseconds : TraceMilliseconds);
     }
     if (watchers.recording != nullptr)
-        recording_.emplace(*watchers.recording, observers_);
-    MessageLoop::current().observe(&observers_);
+        recording_.emplace(*watchers.recording);
     if (watchers.processEndings != nullptr) {
         watchers.processEndings->onEnding([this](const std::string&) { finish(); });
         endingWatch_.emplace(*watchers.processEndings);
     }
 }
 
-RunWatching::~RunWatching()
-{
-    backend_.onErrorBox = nullptr;
-    MessageLoop::current().observe(nullptr);
-}
+RunWatching::~RunWatching() = default;
 
 void RunWatching::drain()
 {
@@ -54,13 +44,14 @@ void RunWatching::drain()
     if (trace_ != nullptr)
         trace_->flush();
     if (view_)
-        view_->display(recent_->snapshot(watcher_.model(), watcher_.now()));
+        view_->display(recent_->snapshot(watcher_->model(), watcher_->now()));
 }
 
 void RunWatching::finish()
 {
     drainTimer_.stop();
-    watcher_.finish();
+    if (watcher_)
+        watcher_->finish(watcher_->now());
     pending_.drainInto(sinks_);
     if (trace_ != nullptr)
         trace_->close();

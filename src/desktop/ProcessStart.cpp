@@ -1,6 +1,13 @@
-#include "XImageTransport.h"
+#include "ProcessStart.h"
 
 #include <QByteArray>
+#include <QtGlobal>
+#include <malloc.h>
+
+void useOneMallocArena()
+{
+    mallopt(M_ARENA_MAX, 1);
+}
 
 void sendImagesThroughConnection()
 {
