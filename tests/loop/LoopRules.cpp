@@ -5,7 +5,6 @@
 #include <optional>
 #include <stdexcept>
 
-#include "loop/StackGuard.h"
 #include "loop/ThreadStack.h"
 
 using namespace std::chrono_literals;
