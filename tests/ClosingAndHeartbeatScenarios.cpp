@@ -1,6 +1,10 @@
 // The heartbeat counter and the two closing commands, including termination requests made
 // while handlers are still on the stack.
 #include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "ScenarioFixture.h"
 #include "StandstillFixture.h"
@@ -12,6 +16,30 @@ using Lines = std::vector<std::string>;
 const std::string On = "Test Started ------------ Timer ON";
 const std::string Off = "Test Finished ----------- Timer OFF";
 const Lines Trace1 = ScenarioFixture::trace1("Timer1");
+
+namespace fs = std::filesystem;
+
+// A fresh current directory for the test's lifetime, for the files that SaveLog writes.
+class ScratchDirectory {
+public:
+    ScratchDirectory() : previous_(fs::current_path())
+    {
+        std::string pattern = (fs::temp_directory_path() / "vantrel-closing-XXXXXX").string();
+        path_ = ::mkdtemp(pattern.data());
+        fs::current_path(path_);
+    }
+    ScratchDirectory(const ScratchDirectory&) = delete;
+    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+    ~ScratchDirectory()
+    {
+        fs::current_path(previous_);
+        fs::remove_all(path_);
+    }
+
+private:
+    fs::path previous_;
+    fs::path path_;
+};
 
 TEST(Heartbeat, EachTickAdvancesTheCaptionByOneWrappingAtTheIntegerRange)
 {
@@ -120,6 +148,38 @@ TEST(Closing, TerminateAndCloseClickedTogetherBothLogTheirLinesBeforeTheProgramE
     Application->Run();
 
     EXPECT_EQ(s.lines, ScenarioFixture::at(1000ms, {"Application->Terminate()", "Close()"}));
+}
+
+TEST(Closing, CloseThenTimerOffAndSaveLogDuringAnUnpumpedComputationAreAllHandledBeforeTheEnd)
+{
+    // The three clicks wait in the queue until the run returns. "Close()" only requests the
+    // end, and the request is taken after the clicks that were posted before it: "Timer OFF"
+    // logs its line and SaveLog writes the log with it before the program ends.
+    ScratchDirectory here;
+    ScenarioFixture s;
+    s.run.computation = 1500ms; // CheckBox1 is off: the run computes without pumping
+    s.backend.click(0ms, Form1->Button1);
+    s.backend.click(1200ms, Form1->Button3);
+    s.backend.click(1300ms, Form1->Button2);
+    s.backend.click(1400ms, Form1->Button5);
+
+    Application->Run();
+
+    EXPECT_EQ(s.lines, ScenarioFixture::concat({
+                           ScenarioFixture::at(0ms, {On}),
+                           ScenarioFixture::at(1000ms, {Trace1[0], Trace1[1], Trace1[2]}),
+                           ScenarioFixture::at(2500ms, {Trace1[3], "Close()", Off}),
+                       }));
+    EXPECT_EQ(s.now(), 2500ms);
+    // Saved at 09:00:02.5, after the last line: the file holds the whole log.
+    const fs::path saved = "20261215_090002.log";
+    ASSERT_TRUE(fs::exists(saved)) << "SaveLog was not handled before the program ended";
+    std::ifstream in(saved, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string log;
+    for (int i = 0; i < Form1->ListBox1->Items->Count(); ++i)
+        log += std::string((*Form1->ListBox1->Items)[i]) + "\r\n";
+    EXPECT_EQ(bytes, log);
 }
 
 TEST(Closing, CloseDuringAPumpedComputationEndsWhenTheRunHasReturned)

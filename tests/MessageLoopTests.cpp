@@ -16,10 +16,16 @@ class MessageLoop : public HeadlessFixture {
 protected:
     std::vector<std::string> trace;
 
+    // A handler's trace line: its name, and whether the quit request had been taken.
+    void handled(const std::string& name)
+    {
+        trace.push_back(name + (application.Terminated ? " (terminated)" : ""));
+    }
+
     TButton* button(const std::string& name)
     {
         auto* b = new TButton(&application);
-        b->OnClick = [this, name](TObject*) { trace.push_back(name); };
+        b->OnClick = [this, name](TObject*) { handled(name); };
         return b;
     }
 
@@ -27,17 +33,17 @@ protected:
     {
         auto* t = new TTimer(&application);
         t->Interval = interval;
-        t->OnTimer = [this, name](TObject*) {
-            trace.push_back(name + (application.Terminated ? " (terminated)" : ""));
-        };
+        t->OnTimer = [this, name](TObject*) { handled(name); };
         return t;
     }
 
     void post(TButton* b) { application.queue().post({MessageKind::Click, b}); }
 };
 
-TEST_F(MessageLoop, PostedMessagesComeFirstInOrderThenQuitThenDueTicks)
+TEST_F(MessageLoop, TerminatedIsSetAfterThePostedClicksAndBeforeTheDueTicks)
 {
+    // Terminate() only requests: Terminated becomes true when the loop takes the request,
+    // which comes after the clicks posted after it and before the tick that was due already.
     TTimer* t = timer("tick", 100);
     backend.virtualClock().advance(100ms);
     application.Terminate();
