@@ -8,6 +8,6 @@ file(WRITE "${OUTPUT}"
 
 namespace {
 const char description[] = {${bytes} '\\0'};
-const bool registered = (RegisterFormResource(\"${CLASS}\", description), true);
+const bool registered = (registerFormResource(\"${CLASS}\", description), true);
 }
 ")

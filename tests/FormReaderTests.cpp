@@ -46,13 +46,13 @@ class FormReader : public HeadlessFixture {
 protected:
     ~FormReader() override
     {
-        UnregisterFormResource("TTestForm");
-        UnregisterFormResource("TBareForm");
+        unregisterFormResource("TTestForm");
+        unregisterFormResource("TBareForm");
     }
 
     TTestForm* create(const AnsiString& description)
     {
-        RegisterFormResource("TTestForm", description.c_str());
+        registerFormResource("TTestForm", description.c_str());
         return new TTestForm(&application);
     }
 };
@@ -203,7 +203,7 @@ TEST_F(FormReader, EachKindOfValueIsReadOrRefused)
     // A bare form whose description holds the one line under test; what a line is read into
     // shows how its value was taken.
     const Published bare{"TBareForm", {}, {}};
-    RegisterFormResource("TBareForm", "object BareForm: TBareForm\nend\n");
+    registerFormResource("TBareForm", "object BareForm: TBareForm\nend\n");
     using Reading = AnsiString (*)(const TForm&);
     const Reading left = [](const TForm& form) { return std::to_string(form.Left); };
     const Reading caption = [](const TForm& form) { return form.Caption.get(); };
@@ -263,7 +263,7 @@ TEST_F(FormReader, EachKindOfValueIsReadOrRefused)
         SCOPED_TRACE(c.name);
         auto* form = new TForm(&application, bare);
         try {
-            ReadFormText(*form, bare,
+            readFormText(*form, bare,
                          std::string("object BareForm: TBareForm\n  ") + c.line + "\nend\n");
             if (c.read == nullptr)
                 ADD_FAILURE() << "the line was accepted";
@@ -282,7 +282,7 @@ TEST_F(FormReader, EachKindOfValueIsReadOrRefused)
 
 TEST_F(FormReader, AFormWithoutADescriptionCannotBeCreated)
 {
-    UnregisterFormResource("TTestForm");
+    unregisterFormResource("TTestForm");
     try {
         new TTestForm(&application);
         ADD_FAILURE() << "created without a description";

@@ -119,7 +119,7 @@ TEST(FormatDateTime, TheTimeSeparatorIsTheWholeCharacterAfterTheHourOfTheLocaleT
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(TimeSeparatorOf(c.timeFormat), c.separator);
+        EXPECT_EQ(timeSeparatorOf(c.timeFormat), c.separator);
     }
 }
 
@@ -168,7 +168,7 @@ protected:
     {
         ::setenv("LOCPATH", directory_.c_str(), 1);
         ::setenv("LC_ALL", locale.c_str(), 1);
-        return LocaleTimeSeparator();
+        return localeTimeSeparator();
     }
 
 private:

@@ -61,7 +61,7 @@ std::vector<std::string> messagesOf(const TStrings& log)
 class LargeBufferTest : public HeadlessFixture {
 protected:
     // What the buffers' probe answers: the system's, unless a test says otherwise.
-    std::function<std::uint64_t()> available = LargeBuffer::SystemAvailableMemory;
+    std::function<std::uint64_t()> available = LargeBuffer::systemAvailableMemory;
     LargeBuffer::ProbeOverride probe{[this] { return available(); }};
 };
 
@@ -174,17 +174,17 @@ TEST_F(LargeBufferTest, UntouchedPagesOfLiveBuffersCountAgainstWhatIsAvailable)
     auto first = std::make_unique<LargeBuffer>(BufferBytes);
     LargeBuffer second(BufferBytes);
     LargeBuffer third(BufferBytes);
-    EXPECT_EQ(LargeBuffer::UntouchedBytes(), 3 * BufferBytes);
+    EXPECT_EQ(LargeBuffer::untouchedBytes(), 3 * BufferBytes);
     EXPECT_THROW(LargeBuffer fourth(BufferBytes), std::bad_alloc);
 
     // Touched pages are the system's to count, no longer the check's.
     std::memset(third.data(), 1, BufferBytes / 2);
-    EXPECT_EQ(LargeBuffer::UntouchedBytes(), 2 * BufferBytes + BufferBytes / 2);
+    EXPECT_EQ(LargeBuffer::untouchedBytes(), 2 * BufferBytes + BufferBytes / 2);
 
     first.reset();
-    EXPECT_EQ(LargeBuffer::UntouchedBytes(), BufferBytes + BufferBytes / 2);
+    EXPECT_EQ(LargeBuffer::untouchedBytes(), BufferBytes + BufferBytes / 2);
     EXPECT_NO_THROW(LargeBuffer fourth(BufferBytes));
-    EXPECT_EQ(LargeBuffer::UntouchedBytes(), BufferBytes + BufferBytes / 2);
+    EXPECT_EQ(LargeBuffer::untouchedBytes(), BufferBytes + BufferBytes / 2);
 }
 
 // A process's view of /proc and its memory cgroups, written into a scratch directory.
@@ -257,7 +257,7 @@ TEST_F(LargeBufferTest, ReclaimableFileCacheDoesNotCountAsUsedInACgroup)
         system.write("/proc/self/cgroup", std::string(c.cgroupLine) + "\n");
         for (const auto& [path, text] : c.files)
             system.write(path, text);
-        available = [&] { return LargeBuffer::AvailableMemoryUnder(system.root()); };
+        available = [&] { return LargeBuffer::availableMemoryUnder(system.root()); };
         if (c.granted)
             EXPECT_NO_THROW(LargeBuffer buffer(BufferBytes));
         else
@@ -269,7 +269,7 @@ TEST(LargeBufferProbe, TheSystemValueIsARealAmountOfMemory)
 {
     const std::uint64_t physical = static_cast<std::uint64_t>(::sysconf(_SC_PHYS_PAGES)) *
                                    static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
-    const std::uint64_t available = LargeBuffer::SystemAvailableMemory();
+    const std::uint64_t available = LargeBuffer::systemAvailableMemory();
     EXPECT_GT(available, 0u);
     EXPECT_LE(available, physical); // read from the system, not a "no limit" stand-in
 }

@@ -35,14 +35,14 @@ TEST_F(ProgramEntry, AFailingFormConstructionIsReportedOnceAndEndsWithExitCodeOn
         {"unknown class", "object Form1: TForm1\n  object Gauge1: TGauge\n  end\nend\n",
          "Error reading TForm1, line 2: unknown class TGauge"},
     };
-    const AnsiString original = *FindFormResource("TForm1");
+    const AnsiString original = *findFormResource("TForm1");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         backend.errorBoxes.clear();
         if (c.description == nullptr)
-            UnregisterFormResource("TForm1");
+            unregisterFormResource("TForm1");
         else
-            RegisterFormResource("TForm1", c.description);
+            registerFormResource("TForm1", c.description);
 
         EXPECT_EQ(runWinMain(), 1);
 
@@ -51,7 +51,7 @@ TEST_F(ProgramEntry, AFailingFormConstructionIsReportedOnceAndEndsWithExitCodeOn
         EXPECT_EQ(backend.errorBoxes,
                   (std::vector<HeadlessBackend::ErrorBox>{{"Vantrel Problem", c.reported}}));
     }
-    RegisterFormResource("TForm1", original.c_str());
+    registerFormResource("TForm1", original.c_str());
 }
 
 } // namespace

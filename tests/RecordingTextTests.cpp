@@ -32,7 +32,7 @@ TEST(RecordingText, ReadsBackAsTheRecordedActionsEachAtTheMillisecondItWasTakenI
     };
     record.endedAt = 3601s + 300ms;
 
-    const Scenario scenario = ParseScenario(RecordingText(record, 4000s));
+    const Scenario scenario = parseScenario(recordingText(record, 4000s));
     EXPECT_EQ(scenario.start.milliseconds, MarchFirst.milliseconds);
     using Anchor = Scenario::Anchor;
     const struct {
@@ -64,8 +64,8 @@ TEST(RecordingText, EndsASecondAfterTheRecordingStoppedWhenTheRunHadNotEnded)
 {
     RunRecord record;
     record.actions = {{Kind::Click, "Button1", "Timer ON", 5s, 0}};
-    const std::string text = RecordingText(record, 7500ms);
-    EXPECT_EQ(ParseScenario(text).end, 8500ms);
+    const std::string text = recordingText(record, 7500ms);
+    EXPECT_EQ(parseScenario(text).end, 8500ms);
     EXPECT_NE(text.find("# the recording stopped at 7.500 s\n"), std::string::npos) << text;
 }
 
@@ -102,8 +102,8 @@ TEST(RecordingText, SetsTheMediansRoundedToTheMillisecondOrLeavesTheDefault)
             record.computations.add(value);
         for (const SteadyTime value : c.waitPasses)
             record.waitPasses.add(value);
-        const std::string text = RecordingText(record, 1s);
-        const Scenario scenario = ParseScenario(text);
+        const std::string text = recordingText(record, 1s);
+        const Scenario scenario = parseScenario(text);
         EXPECT_EQ(scenario.computation, c.computation) << text;
         EXPECT_EQ(scenario.waitPass, c.waitPass) << text;
     }
@@ -141,8 +141,8 @@ TEST(RecordingText, ListsEachComputationsOwnLengthWithTheMedianForOneThatHadNotE
         for (const std::optional<SteadyTime>& length : c.lengths)
             if (length)
                 record.computations.add(*length);
-        const std::string text = RecordingText(record, 1s);
-        const Scenario scenario = ParseScenario(text);
+        const std::string text = recordingText(record, 1s);
+        const Scenario scenario = parseScenario(text);
         EXPECT_EQ(scenario.computation, c.computation) << text;
         EXPECT_EQ(scenario.computations, c.computations) << text;
     }

@@ -105,7 +105,7 @@ RecordedRun recordRun(LocalTime start, const RunTimes& times, const std::vector<
         recorder.stopWatchingBuffers();
         MessageLoop::current().observers().remove(recorder);
     }
-    result.text = RecordingText(recorder.record(), recorder.sinceStart());
+    result.text = recordingText(recorder.record(), recorder.sinceStart());
     return result;
 }
 
@@ -202,7 +202,7 @@ TEST(RunRecorder, TheReplayOfARecordedRunWritesTheSameLogLineForLine)
 
         EXPECT_EQ(recorded.text.find("modal box"), std::string::npos)
             << "every handler ran in a pump call or at the top level";
-        const Scenario scenario = ParseScenario(recorded.text);
+        const Scenario scenario = parseScenario(recorded.text);
         ASSERT_EQ(scenario.actions.size(), c.inputs.size());
         ScenarioRunner runner(scenario);
         const Replay replay = runner.run();
@@ -247,11 +247,11 @@ TEST(RunRecorder, NotesWhereAModalBoxsOwnLoopBeganToRunHandlers)
 
     ASSERT_EQ(recorder.record().notes.size(), 1u);
     EXPECT_EQ(recorder.record().notes[0].at, 100ms);
-    const std::string text = RecordingText(recorder.record(), 1s);
+    const std::string text = recordingText(recorder.record(), 1s);
     EXPECT_NE(text.find("# at 0.100 s, from here a modal box's own message loop ran handlers"),
               std::string::npos)
         << text;
-    EXPECT_EQ(ParseScenario(text).actions.size(), 1u);
+    EXPECT_EQ(parseScenario(text).actions.size(), 1u);
 }
 
 } // namespace

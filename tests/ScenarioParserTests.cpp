@@ -14,7 +14,7 @@ using namespace std::chrono_literals;
 
 TEST(ScenarioParser, ReadsSettingsAndTimesActionsByTheScriptsClock)
 {
-    const Scenario scenario = ParseScenario("# a comment line\n"
+    const Scenario scenario = parseScenario("# a comment line\n"
                                             "start 2027-03-01 23:59:30\n"
                                             "computation 2s   # trailing comment\n"
                                             "wait-pass 5ms\n"
@@ -56,7 +56,7 @@ TEST(ScenarioParser, ReadsSettingsAndTimesActionsByTheScriptsClock)
 
 TEST(ScenarioParser, ReadsEachComputationsLengthAndWhereInTheLogAnActionWasTaken)
 {
-    const Scenario scenario = ParseScenario("computation 200ms\n"
+    const Scenario scenario = parseScenario("computation 200ms\n"
                                             "computations 212ms 198ms\n"
                                             "computations 1s  # appended\n"
                                             "at 700ms\n"
@@ -82,7 +82,7 @@ TEST(ScenarioParser, ReadsEachComputationsLengthAndWhereInTheLogAnActionWasTaken
 
 TEST(ScenarioParser, AnEmptyScenarioTakesTheDocumentedDefaults)
 {
-    const Scenario scenario = ParseScenario("");
+    const Scenario scenario = parseScenario("");
     EXPECT_EQ(scenario.start.milliseconds, Scenario::DefaultStart.milliseconds);
     EXPECT_EQ(scenario.computation, 200ms);
     EXPECT_EQ(scenario.waitPass, 1ms);
@@ -150,7 +150,7 @@ TEST(ScenarioParser, EveryMalformedLineIsNamedWithWhatWasExpected)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         try {
-            ParseScenario(c.text);
+            parseScenario(c.text);
             ADD_FAILURE() << "accepted";
         } catch (const ScenarioError& error) {
             EXPECT_EQ(error.line, c.line);

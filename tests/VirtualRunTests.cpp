@@ -165,7 +165,7 @@ TEST_F(VirtualRunTest, WaitPassesAndTheSlicesOfEachComputationOnTheFrameThatMake
         for (long long& moment : moments)
             moment -= start;
         EXPECT_EQ(moments, c.moments);
-        EXPECT_EQ(LargeBuffer::LiveBuffers(), 0);
+        EXPECT_EQ(LargeBuffer::liveBuffers(), 0);
     }
 }
 
@@ -183,12 +183,12 @@ TEST_F(VirtualRunTest, TheBuffersHeldTogetherGetNoMoreThanTheMemoryGiven)
 {
     run.memory = BufferBytes * 3 / 2;
     std::optional<LargeBuffer> first(std::in_place, BufferBytes);
-    EXPECT_EQ(LargeBuffer::LiveBuffers(), 1);
-    EXPECT_EQ(LargeBuffer::LiveBytes(), BufferBytes);
+    EXPECT_EQ(LargeBuffer::liveBuffers(), 1);
+    EXPECT_EQ(LargeBuffer::liveBytes(), BufferBytes);
     EXPECT_THROW(LargeBuffer second(BufferBytes), std::bad_alloc);
 
     first.reset();
-    EXPECT_EQ(LargeBuffer::LiveBytes(), 0u);
+    EXPECT_EQ(LargeBuffer::liveBytes(), 0u);
     EXPECT_NO_THROW(LargeBuffer second(BufferBytes));
 }
 

@@ -57,13 +57,13 @@ bool VirtualRun::inLastPumpOfComputation() const
 
 std::uint64_t VirtualRun::availableMemory() const
 {
-    const std::uint64_t system = LargeBuffer::SystemAvailableMemory();
+    const std::uint64_t system = LargeBuffer::systemAvailableMemory();
     if (!memory)
         return system;
     // Only touched pages count here; the untouched ones LargeBuffer counts itself. Saturated, as
     // a bound near the largest size leaves the system's own.
-    const std::uint64_t held = LargeBuffer::LiveBytes();
-    const std::uint64_t touched = held - std::min(held, LargeBuffer::UntouchedBytes());
+    const std::uint64_t held = LargeBuffer::liveBytes();
+    const std::uint64_t touched = held - std::min(held, LargeBuffer::untouchedBytes());
     const std::uint64_t left = *memory > touched ? *memory - touched : 0;
     constexpr std::uint64_t Most = std::numeric_limits<std::uint64_t>::max();
     const std::uint64_t bound =

@@ -36,7 +36,7 @@ const QColor Grey("#46525e");
 
 QColor fillOf(RunState state)
 {
-    return QColor(ColourOf(state).fill);
+    return QColor(colourOf(state).fill);
 }
 
 QString nameOf(const StackBar& bar)
@@ -126,7 +126,7 @@ int layOutLegend(const QFontMetrics& metrics, int width, int top, Place place)
     };
     const auto states = static_cast<int>(std::size(LegendStates));
     for (int index = 0; index < states; ++index)
-        entry(index, ColourOf(LegendStates[index]).label, index == 0);
+        entry(index, colourOf(LegendStates[index]).label, index == 0);
     for (int index = 0; index < static_cast<int>(std::size(LegendMarks)); ++index)
         entry(states + index, LegendMarks[index].second, index == 0);
     return rows;
@@ -317,7 +317,7 @@ std::vector<QString> StackPicture::rowTexts() const
         QString text = level + QString::fromStdString(bar->name);
         if (bar->routine)
             text += ", " + runOf(*bar);
-        text += QString(", ") + StateName(state);
+        text += QString(", ") + stateName(state);
         for (const FlagHold& hold : shot_.flags) {
             if (hold.waiter && bar->number == hold.holder)
                 text += ", holds " + QString::fromStdString(hold.flag);
@@ -342,7 +342,7 @@ void StackPicture::paintLegend(QPainter& painter) const
         if (index < states) {
             const RunState state = LegendStates[index];
             painter.fillRect(at.x(), at.y(), 12, 12, fillOf(state));
-            label = ColourOf(state).label;
+            label = colourOf(state).label;
         } else {
             const auto& [mark, text] = LegendMarks[index - states];
             painter.setPen(markPen(mark, 2));

@@ -79,7 +79,7 @@ int usageError(const std::string& message)
 
 } // namespace
 
-ParsedCommandLine ParseCommandLine(int argc, char** argv)
+ParsedCommandLine parseCommandLine(int argc, char** argv)
 {
     ParsedCommandLine parsed;
     for (int i = 1; i < argc && !parsed.exitStatus; ++i) {

@@ -22,4 +22,4 @@ struct ParsedCommandLine {
     std::optional<int> exitStatus;
 };
 
-ParsedCommandLine ParseCommandLine(int argc, char** argv);
+ParsedCommandLine parseCommandLine(int argc, char** argv);

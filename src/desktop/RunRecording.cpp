@@ -22,7 +22,7 @@ RunRecording::RunRecording(std::string path, ProcessEndings& processEndings, con
 
 bool RunRecording::writeWhole()
 {
-    const std::string text = RecordingText(recorder_.record(), recorder_.sinceStart());
+    const std::string text = recordingText(recorder_.record(), recorder_.sinceStart());
     return writeFile(path_, {text}) == FileWritten::Whole;
 }
 

@@ -69,7 +69,7 @@ int main(int argc, char** argv)
 {
     // The process-wide changes, in order: ProcessStart.h.
     useOneMallocArena();
-    const ParsedCommandLine commandLine = ParseCommandLine(argc, argv);
+    const ParsedCommandLine commandLine = parseCommandLine(argc, argv);
     if (commandLine.exitStatus)
         return *commandLine.exitStatus;
     const CommandLine& options = commandLine.options;

@@ -146,7 +146,7 @@ std::string actionText(const RunRecord::Action& action)
 
 } // namespace
 
-std::string RecordingText(const RunRecord& record, SteadyTime now)
+std::string recordingText(const RunRecord& record, SteadyTime now)
 {
     std::string text =
         "# A run of Vantrel recorded with --record; vantrel-scenario replays it.\n"

@@ -12,4 +12,4 @@
 #include "RunRecord.h"
 
 // `now` (since the record's start) stands for the end when the run has not ended.
-std::string RecordingText(const RunRecord& record, SteadyTime now);
+std::string recordingText(const RunRecord& record, SteadyTime now);

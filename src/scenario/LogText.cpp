@@ -24,13 +24,13 @@ std::string seconds(SteadyTime time)
 
 } // namespace
 
-void WriteLog(std::ostream& out, const Replay& replay)
+void writeLog(std::ostream& out, const Replay& replay)
 {
     for (const Replay::Line& line : replay.lines)
         out << line.item << '\n';
 }
 
-void WriteStackView(std::ostream& out, const Replay& replay)
+void writeStackView(std::ostream& out, const Replay& replay)
 {
     std::size_t box = 0;
     const auto boxesBefore = [&](std::size_t line) {
@@ -64,7 +64,7 @@ void WriteStackView(std::ostream& out, const Replay& replay)
             out << "  " << indent(frame.depth) << frame.name;
             if (frame.routine)
                 out << " (" << frame.sender << "), "
-                    << StateName(frame.segments.empty() ? Replay::State::Waiting
+                    << stateName(frame.segments.empty() ? Replay::State::Waiting
                                                         : frame.segments.back().state)
                     << " since "
                     << seconds(frame.segments.empty() ? frame.begin : frame.segments.back().begin);

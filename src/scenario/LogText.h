@@ -8,5 +8,5 @@
 
 #include "Replay.h"
 
-void WriteLog(std::ostream& out, const Replay& replay);
-void WriteStackView(std::ostream& out, const Replay& replay);
+void writeLog(std::ostream& out, const Replay& replay);
+void writeStackView(std::ostream& out, const Replay& replay);

@@ -2,7 +2,7 @@
 
 #include "watch/TraceWriter.h"
 
-void WriteTrace(std::ostream& out, const Replay& replay)
+void writeTrace(std::ostream& out, const Replay& replay)
 {
     TraceWriter trace(out);
     trace.bars(replay.bars);

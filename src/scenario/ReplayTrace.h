@@ -7,4 +7,4 @@
 
 #include "Replay.h"
 
-void WriteTrace(std::ostream& out, const Replay& replay);
+void writeTrace(std::ostream& out, const Replay& replay);

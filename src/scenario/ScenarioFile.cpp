@@ -48,7 +48,7 @@ std::string readRegularFile(int fd)
 
 } // namespace
 
-std::string ReadScenarioFile(const std::string& path)
+std::string readScenarioFile(const std::string& path)
 {
     // Non-blocking, so that opening a FIFO does not wait for a writer that may never come.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -64,7 +64,7 @@ std::string ReadScenarioFile(const std::string& path)
     }
 }
 
-std::string ReadStandardInput()
+std::string readStandardInput()
 {
     return readCapped(STDIN_FILENO);
 }

@@ -15,5 +15,5 @@ public:
 constexpr std::size_t MaxScenarioBytes = std::size_t{16} << 20;
 
 // Throws ScenarioFileError with the reason when the text cannot be had.
-std::string ReadScenarioFile(const std::string& path);
-std::string ReadStandardInput();
+std::string readScenarioFile(const std::string& path);
+std::string readStandardInput();

@@ -24,7 +24,7 @@ std::optional<std::string> escaped(const std::string& text)
     bool changed = false;
     for (std::size_t at = 0; at < text.size();) {
         char32_t codePoint = 0;
-        const std::size_t length = Utf8SequenceAt(text, at, codePoint);
+        const std::size_t length = utf8SequenceAt(text, at, codePoint);
         const auto lead = static_cast<unsigned char>(text[at]);
         if (length == 0 || codePoint < 0x20 || codePoint == 0x7F) {
             constexpr const char* Hex = "0123456789abcdef";
@@ -225,7 +225,7 @@ std::optional<Scenario::Anchor> anchor(const Line& line, std::size_t from, const
 
 } // namespace
 
-Scenario ParseScenario(const std::string& text)
+Scenario parseScenario(const std::string& text)
 {
     Scenario scenario;
     Milliseconds cursor{0};

@@ -14,4 +14,4 @@ public:
     int line; // 1-based
 };
 
-Scenario ParseScenario(const std::string& text);
+Scenario parseScenario(const std::string& text);

@@ -177,8 +177,8 @@ void ScenarioRunner::recordEnding(bool reachedEnd)
         replay_.flags.push_back({routine.name, routine.flag, model.busy(routine.name)});
     replay_.pumpCalls = model.pumpCalls();
     watcher_->finish(stop);
-    replay_.buffersHeld = LargeBuffer::LiveBuffers();
-    replay_.bytesHeld = LargeBuffer::LiveBytes();
+    replay_.buffersHeld = LargeBuffer::liveBuffers();
+    replay_.bytesHeld = LargeBuffer::liveBytes();
     if (Application->Terminated)
         replay_.termination = Replay::Termination::Taken;
     else if (Application->queue().quitRequested())

@@ -133,7 +133,7 @@ private:
         for (const Replay::State state :
              {Replay::State::Handler, Replay::State::Waiting, Replay::State::Computing,
               Replay::State::Calling, Replay::State::InPumpCall}) {
-            const StateColour c = ColourOf(state);
+            const StateColour c = colourOf(state);
             out_ << "<rect x=\"" << number(at) << "\" y=\"" << number(y) << "\" width=\"14\" "
                  << "height=\"12\" fill=\"" << c.fill << "\"/>\n";
             out_ << "<text x=\"" << number(at + 19) << "\" y=\"" << number(y + 11)
@@ -233,7 +233,7 @@ private:
         const double right = std::max(x(bar.end), left + 2);
         out_ << "<rect x=\"" << number(left) << "\" y=\"" << number(top) << "\" width=\""
              << number(right - left) << "\" height=\"" << number(height) << "\" fill=\""
-             << ColourOf(Replay::State::Handler).fill << "\"/>\n";
+             << colourOf(Replay::State::Handler).fill << "\"/>\n";
         for (const Replay::Segment& segment : bar.segments) {
             if (segment.state == Replay::State::Handler)
                 continue;
@@ -241,7 +241,7 @@ private:
             const double to = std::max(x(segment.end), from + 1);
             out_ << "<rect x=\"" << number(from) << "\" y=\"" << number(top) << "\" width=\""
                  << number(to - from) << "\" height=\"" << number(height) << "\" fill=\""
-                 << ColourOf(segment.state).fill << "\"/>\n";
+                 << colourOf(segment.state).fill << "\"/>\n";
         }
         if (replay_.standstill && (&bar == &replay_.bars[replay_.standstill->waiting] ||
                                    &bar == &replay_.bars[replay_.standstill->holder]))
@@ -289,7 +289,7 @@ private:
 
 } // namespace
 
-void WriteSvg(std::ostream& out, const Replay& replay)
+void writeSvg(std::ostream& out, const Replay& replay)
 {
     Picture(out, replay).draw();
 }

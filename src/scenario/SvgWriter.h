@@ -10,4 +10,4 @@
 
 #include "Replay.h"
 
-void WriteSvg(std::ostream& out, const Replay& replay);
+void writeSvg(std::ostream& out, const Replay& replay);

@@ -122,14 +122,14 @@ int main(int argc, char** argv)
 
     std::string text;
     try {
-        text = fromInput ? ReadStandardInput() : ReadScenarioFile(options.scenario);
+        text = fromInput ? readStandardInput() : readScenarioFile(options.scenario);
     } catch (const ScenarioFileError& error) {
         std::cerr << Program << ": cannot read " << name << ": " << error.what() << '\n';
         exitWith(2);
     }
 
     try {
-        const Scenario scenario = ParseScenario(text);
+        const Scenario scenario = parseScenario(text);
         // Output paths are the user's, relative to where the command was started.
         if (!options.svg.empty())
             options.svg = std::filesystem::absolute(options.svg);
@@ -143,13 +143,13 @@ int main(int argc, char** argv)
         ScenarioRunner runner(scenario);
         const Replay replay = runner.run();
         if (options.stack)
-            WriteStackView(std::cout, replay);
+            writeStackView(std::cout, replay);
         else
-            WriteLog(std::cout, replay);
+            writeLog(std::cout, replay);
         if (!options.svg.empty())
-            writeFile(options.svg, [&](std::ostream& out) { WriteSvg(out, replay); });
+            writeFile(options.svg, [&](std::ostream& out) { writeSvg(out, replay); });
         if (!options.trace.empty())
-            writeFile(options.trace, [&](std::ostream& out) { WriteTrace(out, replay); });
+            writeFile(options.trace, [&](std::ostream& out) { writeTrace(out, replay); });
     } catch (const ScenarioError& error) {
         std::cerr << name << ':' << error.line << ": " << error.what() << '\n';
         exitWith(2);

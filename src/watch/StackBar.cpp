@@ -1,6 +1,6 @@
 #include "StackBar.h"
 
-const char* StateName(RunState state)
+const char* stateName(RunState state)
 {
     switch (state) {
     case RunState::Handler:

@@ -19,7 +19,7 @@ enum class RunState {
 };
 
 // How a state reads in the text summary and the trace.
-const char* StateName(RunState state);
+const char* stateName(RunState state);
 
 struct StateSegment {
     SteadyTime begin;

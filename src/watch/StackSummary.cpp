@@ -34,7 +34,7 @@ std::string holderDoing(const StackBar& bar)
     case RunState::Handler:
         break;
     }
-    return StateName(stateOf(bar));
+    return stateName(stateOf(bar));
 }
 
 const StackBar* barNumbered(std::span<const StackBar> stack, std::size_t number)
@@ -100,7 +100,7 @@ std::string topText(const StackSnapshot& shot, std::span<const StackBar> stack)
     case RunState::Handler:
     case RunState::Calling:
     case RunState::InPumpCall:
-        text = runOf(top) + " in " + top.name + ", " + StateName(stateOf(top)) + " (" +
+        text = runOf(top) + " in " + top.name + ", " + stateName(stateOf(top)) + " (" +
                levelOf(top) + ")";
         break;
     }

@@ -1,6 +1,6 @@
 #include "StateColours.h"
 
-StateColour ColourOf(RunState state)
+StateColour colourOf(RunState state)
 {
     switch (state) {
     case RunState::Handler:

@@ -10,6 +10,6 @@ struct StateColour {
     const char* label;
 };
 
-StateColour ColourOf(RunState state);
+StateColour colourOf(RunState state);
 
 inline constexpr const char* StandstillColour = "#d0312d";

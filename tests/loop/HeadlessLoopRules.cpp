@@ -1,7 +1,7 @@
 // The loop's rules on the headless backend: virtual time, and error boxes that are noted and
 // return at once, which replays rely on.
-#include "backend_headless/HeadlessBackend.h"
 #include "LoopRules.h"
+#include "backend_headless/HeadlessBackend.h"
 
 namespace {
 

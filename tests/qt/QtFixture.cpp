@@ -18,7 +18,7 @@ QApplication& qtApplication()
 
 namespace {
 const bool registered =
-    (RegisterFormResource("TEmptyForm", "object EmptyForm: TEmptyForm\nend\n"), true);
+    (registerFormResource("TEmptyForm", "object EmptyForm: TEmptyForm\nend\n"), true);
 }
 
 TEmptyForm::TEmptyForm(TComponent* owner) : TForm(owner, Published{"TEmptyForm", {}, {}}) {}

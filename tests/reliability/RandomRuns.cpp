@@ -86,7 +86,7 @@ void runScript(const RandomScript& script, int report)
     };
     const LargeBuffer::ProbeOverride memory([&]() -> std::uint64_t {
         if (!memoryGone)
-            return LargeBuffer::SystemAvailableMemory();
+            return LargeBuffer::systemAvailableMemory();
         ++refusals;
         return 0;
     });
@@ -169,8 +169,8 @@ void runScript(const RandomScript& script, int report)
             stop(report, what);
     };
     expect(result == 0, "WinMain returned " + std::to_string(result));
-    expect(LargeBuffer::LiveBuffers() == 0,
-           std::to_string(LargeBuffer::LiveBuffers()) + " work buffers left mapped");
+    expect(LargeBuffer::liveBuffers() == 0,
+           std::to_string(LargeBuffer::liveBuffers()) + " work buffers left mapped");
     const TStrings& items = *Form1->ListBox1->Items;
     std::vector<std::string> listed;
     std::string finalLog;

@@ -21,7 +21,7 @@ const std::map<AnsiString, TComponent* (*)(TComponent*)> classes = {
 };
 } // namespace
 
-TComponent* CreateComponent(const AnsiString& className, TComponent* owner)
+TComponent* createComponent(const AnsiString& className, TComponent* owner)
 {
     const auto found = classes.find(className);
     return found == classes.end() ? nullptr : found->second(owner);

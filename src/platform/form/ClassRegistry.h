@@ -6,4 +6,4 @@
 class TComponent;
 
 // A new component of class `className` owned by `owner`, or null for an unknown class.
-TComponent* CreateComponent(const AnsiString& className, TComponent* owner);
+TComponent* createComponent(const AnsiString& className, TComponent* owner);

@@ -217,7 +217,7 @@ private:
         if (name == form_.Name ||
             std::ranges::any_of(form_.Components(), [&](TComponent* c) { return c->Name == name; }))
             throw EReadError("a component named " + name + " already exists");
-        TComponent* component = CreateComponent(className, &form_);
+        TComponent* component = createComponent(className, &form_);
         if (component == nullptr)
             throw EReadError("unknown class " + className);
         component->Name = name;
@@ -279,15 +279,15 @@ private:
 
 } // namespace
 
-void ReadForm(TForm& form, const Published& published)
+void readForm(TForm& form, const Published& published)
 {
-    const AnsiString* text = FindFormResource(published.className);
+    const AnsiString* text = findFormResource(published.className);
     if (text == nullptr)
         throw EResNotFound("Resource " + published.className + " not found");
-    ReadFormText(form, published, *text);
+    readFormText(form, published, *text);
 }
 
-void ReadFormText(TForm& form, const Published& published, const AnsiString& text)
+void readFormText(TForm& form, const Published& published, const AnsiString& text)
 {
     Reader(form, published).read(text);
 }

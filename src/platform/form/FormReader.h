@@ -11,7 +11,7 @@ class TForm;
 
 // Reads the description stored in the program's resources under `published.className`;
 // EResNotFound ("Resource TForm1 not found") when there is none.
-void ReadForm(TForm& form, const Published& published);
+void readForm(TForm& form, const Published& published);
 
 // Reads `text` as the description; for tests of the reader.
-void ReadFormText(TForm& form, const Published& published, const AnsiString& text);
+void readFormText(TForm& form, const Published& published, const AnsiString& text);

@@ -10,17 +10,17 @@ std::map<AnsiString, AnsiString>& resources()
 }
 } // namespace
 
-void RegisterFormResource(const char* className, const char* text)
+void registerFormResource(const char* className, const char* text)
 {
     resources()[className] = text;
 }
 
-void UnregisterFormResource(const char* className)
+void unregisterFormResource(const char* className)
 {
     resources().erase(className);
 }
 
-const AnsiString* FindFormResource(const AnsiString& className)
+const AnsiString* findFormResource(const AnsiString& className)
 {
     const auto found = resources().find(className);
     return found == resources().end() ? nullptr : &found->second;

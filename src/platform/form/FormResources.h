@@ -4,10 +4,10 @@
 #include "text/AnsiString.h"
 
 // Registers `text` as the description of `className`; called from generated code at start.
-void RegisterFormResource(const char* className, const char* text);
+void registerFormResource(const char* className, const char* text);
 
 // Removes the description of `className`; a form of that class can then not be created.
-void UnregisterFormResource(const char* className);
+void unregisterFormResource(const char* className);
 
 // The registered description of `className`, or null.
-const AnsiString* FindFormResource(const AnsiString& className);
+const AnsiString* findFormResource(const AnsiString& className);

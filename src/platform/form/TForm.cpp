@@ -8,7 +8,7 @@ TForm::TForm(TComponent* AOwner, const Published& published) : TControl(AOwner)
 {
     Visible = false;
     createPeer();
-    ReadForm(*this, published);
+    readForm(*this, published);
     const std::vector<TControl*> tabs = tabList();
     if (!tabs.empty()) {
         activeControl_ = tabs.front();

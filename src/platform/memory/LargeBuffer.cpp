@@ -101,21 +101,21 @@ std::uint64_t residentBytes(void* data, std::size_t bytes)
 
 } // namespace
 
-std::function<std::uint64_t()> LargeBuffer::AvailableMemory = LargeBuffer::SystemAvailableMemory;
+std::function<std::uint64_t()> LargeBuffer::AvailableMemory = LargeBuffer::systemAvailableMemory;
 ObserverList<LargeBuffer::Watcher> LargeBuffer::watchers_;
 LargeBuffer* LargeBuffer::live_ = nullptr;
 
-std::uint64_t LargeBuffer::SystemAvailableMemory()
+std::uint64_t LargeBuffer::systemAvailableMemory()
 {
-    return AvailableMemoryUnder("");
+    return availableMemoryUnder("");
 }
 
-std::uint64_t LargeBuffer::AvailableMemoryUnder(const std::string& root)
+std::uint64_t LargeBuffer::availableMemoryUnder(const std::string& root)
 {
     return std::min(memAvailable(root + "/proc/meminfo"), cgroupHeadroom(root));
 }
 
-std::uint64_t LargeBuffer::UntouchedBytes()
+std::uint64_t LargeBuffer::untouchedBytes()
 {
     std::uint64_t untouched = 0;
     for (const LargeBuffer* buffer = live_; buffer != nullptr; buffer = buffer->next_)
@@ -125,7 +125,7 @@ std::uint64_t LargeBuffer::UntouchedBytes()
     return untouched;
 }
 
-int LargeBuffer::LiveBuffers()
+int LargeBuffer::liveBuffers()
 {
     int count = 0;
     for (const LargeBuffer* buffer = live_; buffer != nullptr; buffer = buffer->next_)
@@ -133,7 +133,7 @@ int LargeBuffer::LiveBuffers()
     return count;
 }
 
-std::uint64_t LargeBuffer::LiveBytes()
+std::uint64_t LargeBuffer::liveBytes()
 {
     std::uint64_t bytes = 0;
     for (const LargeBuffer* buffer = live_; buffer != nullptr; buffer = buffer->next_)
@@ -144,7 +144,7 @@ std::uint64_t LargeBuffer::LiveBytes()
 LargeBuffer::LargeBuffer(std::size_t bytes) : bytes_(bytes)
 {
     const std::uint64_t available = AvailableMemory();
-    const std::uint64_t claimed = UntouchedBytes();
+    const std::uint64_t claimed = untouchedBytes();
     if (available < Reserve || available - Reserve < claimed ||
         available - Reserve - claimed < bytes)
         throw std::bad_alloc();

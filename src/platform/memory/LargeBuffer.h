@@ -49,14 +49,14 @@ public:
     // Bytes that can still be backed: MemAvailable, capped by the headroom of the memory
     // cgroups of the process and its ancestors, where reclaimable file cache does not count
     // as used. What the buffer asks unless a ProbeOverride gives it another probe.
-    static std::uint64_t SystemAvailableMemory();
+    static std::uint64_t systemAvailableMemory();
     // The same, read from the proc and cgroup files under `root` instead of "/".
-    static std::uint64_t AvailableMemoryUnder(const std::string& root);
+    static std::uint64_t availableMemoryUnder(const std::string& root);
 
     // Bytes of the live buffers that are not backed yet: what they can still claim.
-    static std::uint64_t UntouchedBytes();
-    static int LiveBuffers();
-    static std::uint64_t LiveBytes();
+    static std::uint64_t untouchedBytes();
+    static int liveBuffers();
+    static std::uint64_t liveBytes();
 
 private:
     // The probe of what can still be backed; set only through ProbeOverride, which puts it back.

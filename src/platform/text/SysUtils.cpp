@@ -81,9 +81,9 @@ bool isSeparator(char32_t codePoint)
 
 } // namespace
 
-TFormatSettings FormatSettings{LocaleTimeSeparator()};
+TFormatSettings FormatSettings{localeTimeSeparator()};
 
-AnsiString TimeSeparatorOf(const char* timeFormat)
+AnsiString timeSeparatorOf(const char* timeFormat)
 {
     const AnsiString format = timeFormat == nullptr ? "" : timeFormat;
     for (const char* hour : {"%H", "%I", "%k", "%l"}) {
@@ -91,19 +91,19 @@ AnsiString TimeSeparatorOf(const char* timeFormat)
         if (found == AnsiString::npos || found + 2 >= format.size())
             continue;
         char32_t codePoint = 0;
-        const std::size_t length = Utf8SequenceAt(format, found + 2, codePoint);
+        const std::size_t length = utf8SequenceAt(format, found + 2, codePoint);
         if (length != 0 && isSeparator(codePoint))
             return format.substr(found + 2, length);
     }
     return ":";
 }
 
-AnsiString LocaleTimeSeparator()
+AnsiString localeTimeSeparator()
 {
     const locale_t locale = newlocale(LC_TIME_MASK, "", static_cast<locale_t>(nullptr));
     if (locale == static_cast<locale_t>(nullptr))
         return ":";
-    AnsiString separator = TimeSeparatorOf(nl_langinfo_l(T_FMT, locale));
+    AnsiString separator = timeSeparatorOf(nl_langinfo_l(T_FMT, locale));
     freelocale(locale);
     return separator;
 }

@@ -19,11 +19,11 @@ extern TFormatSettings FormatSettings;
 // The separator that follows the hour in a strftime-style time format (UTF-8): its first
 // whole character, or ':' when none follows or what follows is no separator (a blank, a
 // letter or digit of any script, another directive, or bytes that are not UTF-8).
-AnsiString TimeSeparatorOf(const char* timeFormat);
+AnsiString timeSeparatorOf(const char* timeFormat);
 
 // The time separator of the user's LC_TIME locale as the environment names it now, ':'
 // when that locale cannot be read.
-AnsiString LocaleTimeSeparator();
+AnsiString localeTimeSeparator();
 
 // `text` as a signed 32-bit number, else `defaultValue`. Taken: leading blanks, one sign,
 // then decimal digits, or hexadecimal digits after '$' or "0x" (up to FFFFFFFF, read as a

@@ -1,6 +1,6 @@
 #include "Utf8.h"
 
-std::size_t Utf8SequenceAt(const AnsiString& text, std::size_t pos, char32_t& codePoint)
+std::size_t utf8SequenceAt(const AnsiString& text, std::size_t pos, char32_t& codePoint)
 {
     const auto lead = static_cast<unsigned char>(text[pos]);
     std::size_t length = 0;
