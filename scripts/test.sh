@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test:
-#   1. the normal build (build/, Release) and the sanitizer build (build-asan/,
-#      AddressSanitizer + UBSan), the latter at the lowest priority beside the
-#      steps that follow the normal build;
-#   2. the unit, scenario and Qt tests of both builds (ctest), and the commands that
-#      README.md and the manual pages give (tests/docs/readme_commands.sh, seconds);
+#   1. the normal build (build/, Release), the sanitizer build (build-asan/,
+#      AddressSanitizer + UBSan) and the build without Qt and X11 (build-noqt/: the
+#      platform, the headless backend, the replay tool), the latter two at the lowest
+#      priority beside the steps that follow the normal build;
+#   2. the unit, scenario, loop-rule and Qt tests of those builds (ctest; the long
+#      reliability runs, which need no Qt, in the first two only), and the commands
+#      that README.md and the manual pages give (tests/docs/readme_commands.sh, seconds);
 #   3. the real-window tests against build/Vantrel on a private X server, and the
 #      end of the GUI thread's stack against build/small-stack/Vantrel, the same
 #      program with a small stack; those of window management, high DPI, the
@@ -91,12 +93,15 @@ build() {
   cmake -S . -B "$dir" "$@" && cmake --build "$dir" -j"$jobs" "${targets[@]}"
 }
 
-# The unit, scenario and Qt tests of a build; each has a timeout of its own.
+# The unit, scenario and Qt tests of build directory $1, and ctest's options that follow; each
+# test has a timeout of its own.
 run_ctest() {
-  ctest --test-dir "$1" --output-on-failure -j2
+  local dir="$1"
+  shift
+  ctest --test-dir "$dir" --output-on-failure -j2 "$@"
 }
 
-# The sanitizer build and its tests are nearly all computation, while the steps after the
+# The sanitizer build, the build without Qt and their tests are nearly all computation, while the steps after the
 # normal build mostly wait on a real window. So they run beside those, at the lowest
 # priority, so as not to disturb what the real window is timed against. Each writes its
 # output and its outcome ("code seconds") to the scratch directory.
@@ -111,10 +116,12 @@ background_step() {
   [ "$code" -eq 0 ]
 }
 
-sanitizer_steps() {
+background_steps() {
   renice -n 19 -p "$BASHPID" >/dev/null
   background_step build build build-asan -DVANTREL_SANITIZE=ON &&
     background_step tests run_ctest build-asan
+  background_step build-noqt build build-noqt -DVANTREL_QT=OFF -DCMAKE_BUILD_TYPE=Release &&
+    background_step tests-noqt run_ctest build-noqt -LE reliability
 }
 
 # Shows the output of a background step and records how it went.
@@ -130,8 +137,8 @@ collect() {
 step "setup" bash scripts/setup.sh test || { echo "test.sh: setup FAILED"; exit 1; }
 
 step "build (build/)" build build -DCMAKE_BUILD_TYPE=Release && built[build/]=yes
-sanitizer_steps &
-sanitizer_job=$!
+background_steps &
+background_job=$!
 
 step_needing build/ "tests (build/)" run_ctest build
 step_needing build/ "the documents' commands (build/)" bash tests/docs/readme_commands.sh build
@@ -149,11 +156,16 @@ done
 step_needing build/ "package (build/)" bash tests/package/run.sh build
 step_needing build/ "benchmarks, once each at a tiny size" bash bench/run.sh --smoke
 
-wait "$sanitizer_job" || true
+wait "$background_job" || true
 if collect build "sanitizer build (build-asan/)"; then
   collect tests "tests (build-asan/)" || true
 else
   not_run_without build-asan/ "tests (build-asan/)"
+fi
+if collect build-noqt "build without Qt (build-noqt/)"; then
+  collect tests-noqt "tests without the reliability runs (build-noqt/)" || true
+else
+  not_run_without build-noqt/ "tests without the reliability runs (build-noqt/)"
 fi
 
 echo

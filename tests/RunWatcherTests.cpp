@@ -93,7 +93,7 @@ TEST_F(WatchedRun, TicksHandOutEveryBarAsItEndsAndTheModelKeepsOnlyTheStack)
     EXPECT_EQ(*numbers.rbegin() + 1, numbers.size());
     EXPECT_EQ(handlers["Timer1Timer"], 12);
     EXPECT_EQ(handlers["Timer2Timer"], 4);
-    // The chained hook left the list box its own: the window holds every line the model saw.
+    // The watcher listens beside the list box: the window holds every line the model saw.
     std::vector<std::string> seen;
     for (const LogLine& line : received.lines)
         seen.push_back(line.item);

@@ -1,6 +1,6 @@
 // The virtual run's rule for time, seen on handlers that do one thing at a time rather than on
 // the program's: wait passes, a computation's slices and its rest, each handler with a frame
-// of its own; then the memory bound, the run's limit, and what a follower is told.
+// of its own; then the memory bound, the run's limit, and what a listener added before it is told.
 #include <cstdlib>
 #include <cstring>
 #include <limits>

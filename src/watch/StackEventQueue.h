@@ -1,7 +1,8 @@
 // Holds what the stack model hands out until the loop is past the handler that caused it:
-// the model records into the queue, and the program's own pace (a timer of the window's, or
-// the end of the run) hands the queue on, in order, to the sinks that write or draw. It holds
-// only what came since it was last drained.
+// the model records into the queue, and a pace of the watching's own (a toolkit timer, which
+// may fire in a later pump call's poll, or the end of the run) hands the queue on, in order,
+// to the sinks that write or draw; never in the middle of the handler that made the event.
+// It holds only what came since it was last drained.
 #pragma once
 
 #include <variant>
