@@ -33,14 +33,14 @@ public:
     }
     bool empty() const { return observers_.empty(); }
 
-    // Calls `tell(observer)` for each listener in the list now, in order.
-    template <class Tell> void notify(Tell&& tell)
+    // Calls `toEach(observer)` for each listener in the list now, in order.
+    template <class ToEach> void notify(ToEach&& toEach)
     {
         const Round round(*this);
         const std::size_t count = observers_.size();
         for (std::size_t index = 0; index < count; ++index) {
             if (Observer* observer = observers_[index])
-                tell(*observer);
+                toEach(*observer);
         }
     }
 
