@@ -14,11 +14,11 @@ public:
     OnPeerChange(HeadlessBackend& backend, std::function<void(TControl&, Aspect)> call)
         : backend_(backend), call_(std::move(call))
     {
-        backend_.peerChanges.add(*this);
+        backend_.peerChanges().add(*this);
     }
     OnPeerChange(const OnPeerChange&) = delete;
     OnPeerChange& operator=(const OnPeerChange&) = delete;
-    ~OnPeerChange() { backend_.peerChanges.remove(*this); }
+    ~OnPeerChange() { backend_.peerChanges().remove(*this); }
 
 private:
     void changed(TControl& control, Aspect aspect) override { call_(control, aspect); }

@@ -9,7 +9,7 @@
 
 void HeadlessPeer::changed(Aspect aspect)
 {
-    backend_.peerChanges.notify(
+    backend_.peerChanges().notify(
         [&](HeadlessBackend::PeerChange& observer) { observer.changed(control, aspect); });
 }
 

@@ -12,6 +12,7 @@
 #include "components/Peer.h"
 #include "loop/Backend.h"
 #include "loop/Clock.h"
+#include "observers/ObserverList.h"
 
 class TControl;
 class TCheckBox;
@@ -72,7 +73,7 @@ public:
     protected:
         ~PeerChange() = default;
     };
-    ObserverList<PeerChange> peerChanges;
+    ObserverList<PeerChange>& peerChanges() { return peerChanges_; }
 
     // A run whose clock passes this point, or whose main loop would wait past it, has reached
     // its end: the clock is set to it (if it was not past it already) and `onLimit` runs. It
@@ -89,5 +90,6 @@ private:
     [[noreturn]] void reachLimit(const char* why);
 
     VirtualClock clock_;
+    ObserverList<PeerChange> peerChanges_;
     std::multimap<SteadyTime, std::function<void()>> script_;
 };
