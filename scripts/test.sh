@@ -101,10 +101,10 @@ run_ctest() {
   ctest --test-dir "$dir" --output-on-failure -j2 "$@"
 }
 
-# The sanitizer build, the build without Qt and their tests are nearly all computation, while the steps after the
-# normal build mostly wait on a real window. So they run beside those, at the lowest
-# priority, so as not to disturb what the real window is timed against. Each writes its
-# output and its outcome ("code seconds") to the scratch directory.
+# The sanitizer build, the build without Qt and their tests are nearly all computation, while
+# the steps after the normal build mostly wait on a real window. So they run beside those, at
+# the lowest priority, so as not to disturb what the real window is timed against. Each writes
+# its output and its outcome ("code seconds") to the scratch directory.
 background_scratch="$(mktemp -d)"
 trap 'rm -rf "$background_scratch"' EXIT
 
