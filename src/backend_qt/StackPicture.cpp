@@ -312,12 +312,12 @@ std::vector<QString> StackPicture::rowTexts() const
             rows.push_back(level + "nothing now");
             continue;
         }
-        const RunState state =
-            bar->segments.empty() ? RunState::Handler : bar->segments.back().state;
+        const std::string state =
+            bar->segments.empty() ? stateName(RunState::Handler) : stateName(bar->segments.back());
         QString text = level + QString::fromStdString(bar->name);
         if (bar->routine)
             text += ", " + runOf(*bar);
-        text += QString(", ") + stateName(state);
+        text += ", " + QString::fromStdString(state);
         for (const FlagHold& hold : shot_.flags) {
             if (hold.waiter && bar->number == hold.holder)
                 text += ", holds " + QString::fromStdString(hold.flag);

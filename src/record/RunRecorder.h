@@ -24,7 +24,6 @@
 #include <deque>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "RunRecord.h"
 #include "loop/Clock.h"

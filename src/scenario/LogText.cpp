@@ -64,8 +64,8 @@ void writeStackView(std::ostream& out, const Replay& replay)
             out << "  " << indent(frame.depth) << frame.name;
             if (frame.routine)
                 out << " (" << frame.sender << "), "
-                    << stateName(frame.segments.empty() ? Replay::State::Waiting
-                                                        : frame.segments.back().state)
+                    << (frame.segments.empty() ? stateName(Replay::State::Waiting)
+                                               : stateName(frame.segments.back()))
                     << " since "
                     << seconds(frame.segments.empty() ? frame.begin : frame.segments.back().begin);
             out << '\n';

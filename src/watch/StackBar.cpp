@@ -10,9 +10,16 @@ const char* stateName(RunState state)
     case RunState::Computing:
         return "computing";
     case RunState::Calling:
-        return "calling Function1";
+        return "calling another routine";
     case RunState::InPumpCall:
         return "inside a pump call";
     }
     return "";
+}
+
+std::string stateName(const StateSegment& segment)
+{
+    if (segment.state == RunState::Calling)
+        return "calling " + segment.callee;
+    return stateName(segment.state);
 }

@@ -14,18 +14,22 @@ enum class RunState {
     Handler,    // a handler's own code
     Waiting,    // a routine in its wait loop, with nothing dispatched on top of it
     Computing,  // a routine past its wait loop, on top of the stack
-    Calling,    // Function2 past its wait loop, in one of its calls of Function1
+    Calling,    // a routine past its wait loop, in a call of another routine
     InPumpCall, // a routine suspended in a message pump call under the handlers it dispatched
 };
-
-// How a state reads in the text summary and the trace.
-const char* stateName(RunState state);
 
 struct StateSegment {
     SteadyTime begin;
     SteadyTime end; // SteadyTime::max() while the bar is in this state
     RunState state;
+    std::string callee = {}; // Calling: the routine it calls, in the program's words
 };
+
+// How a state reads in a legend: "calling another routine".
+const char* stateName(RunState state);
+// How a bar's time in one state reads in the text summary, the trace and the call-stack
+// window: "calling Function1".
+std::string stateName(const StateSegment& segment);
 
 struct StackBar {
     std::size_t number = 0; // in the order bars began, from 0

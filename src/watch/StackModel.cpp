@@ -41,30 +41,36 @@ StackModel::Frame* StackModel::topShown()
     return nullptr;
 }
 
-void StackModel::setState(StackBar& bar, RunState state, SteadyTime now)
+void StackModel::setState(StackBar& bar, RunState state, SteadyTime now, const std::string& callee)
 {
     std::vector<StateSegment>& segments = bar.segments;
+    const auto same = [&](const StateSegment& segment) {
+        return segment.state == state && segment.callee == callee;
+    };
     if (!segments.empty()) {
-        if (segments.back().state == state)
+        if (same(segments.back()))
             return;
         segments.back().end = now;
         if (segments.back().begin == now)
             segments.pop_back(); // left at once: nothing to draw
-        if (!segments.empty() && segments.back().state == state && segments.back().end == now) {
+        if (!segments.empty() && same(segments.back()) && segments.back().end == now) {
             segments.back().end = SteadyTime::max(); // back to it at once: one segment
             return;
         }
     }
-    segments.push_back({now, SteadyTime::max(), state});
+    segments.push_back({now, SteadyTime::max(), state, callee});
 }
 
 void StackModel::openBar(StackBar bar, RunState state, SteadyTime now)
 {
     // A run that dispatched the new handler in a pump call stays suspended under it; one that
-    // called another routine (Function2 its Function1) is calling.
-    if (Frame* below = topShown(); below != nullptr && below->bar->routine)
-        setState(*below->bar, below->openPumpCalls > 0 ? RunState::InPumpCall : RunState::Calling,
-                 now);
+    // called another routine (Function2 its Function1) is calling that one.
+    if (Frame* below = topShown(); below != nullptr && below->bar->routine) {
+        if (below->openPumpCalls > 0)
+            setState(*below->bar, RunState::InPumpCall, now);
+        else
+            setState(*below->bar, RunState::Calling, now, bar.name);
+    }
     bar.number = barsBegun_++;
     bar.depth = depth() + 1;
     bar.begin = now;

@@ -62,7 +62,9 @@ private:
     Frame* topShown();
     void openBar(StackBar bar, RunState state, SteadyTime now);
     void closeBar(SteadyTime now, bool failed);
-    static void setState(StackBar& bar, RunState state, SteadyTime now);
+    // `callee`: the routine a Calling bar calls.
+    static void setState(StackBar& bar, RunState state, SteadyTime now,
+                         const std::string& callee = {});
     bool routineOnTop() const
     {
         return !frames_.empty() && frames_.back().bar && frames_.back().bar->routine;

@@ -20,21 +20,18 @@ RunState stateOf(const StackBar& bar)
     return bar.segments.empty() ? RunState::Handler : bar.segments.back().state;
 }
 
+// The bar's state now, in words: "calling Function1".
+std::string stateNameOf(const StackBar& bar)
+{
+    return bar.segments.empty() ? stateName(RunState::Handler) : stateName(bar.segments.back());
+}
+
 // What a holder, suspended below the top, is doing there.
 std::string holderDoing(const StackBar& bar)
 {
-    switch (stateOf(bar)) {
-    case RunState::InPumpCall:
+    if (stateOf(bar) == RunState::InPumpCall)
         return "pumping";
-    case RunState::Calling:
-        return "calling Function1";
-    case RunState::Computing:
-        return "computing";
-    case RunState::Waiting:
-    case RunState::Handler:
-        break;
-    }
-    return stateName(stateOf(bar));
+    return stateNameOf(bar);
 }
 
 const StackBar* barNumbered(std::span<const StackBar> stack, std::size_t number)
@@ -100,8 +97,7 @@ std::string topText(const StackSnapshot& shot, std::span<const StackBar> stack)
     case RunState::Handler:
     case RunState::Calling:
     case RunState::InPumpCall:
-        text = runOf(top) + " in " + top.name + ", " + stateName(stateOf(top)) + " (" +
-               levelOf(top) + ")";
+        text = runOf(top) + " in " + top.name + ", " + stateNameOf(top) + " (" + levelOf(top) + ")";
         break;
     }
     return text + otherHolds(shot, stack, nullptr) + ".";

@@ -10,7 +10,7 @@ StateColour colourOf(RunState state)
     case RunState::Computing:
         return {"#2f6fbd", "computing"};
     case RunState::Calling:
-        return {"#7fa7d9", "calling Function1"};
+        return {"#7fa7d9", stateName(RunState::Calling)};
     case RunState::InPumpCall:
         return {"#b9a3de", "inside a pump call"};
     }

@@ -89,7 +89,7 @@ void TraceWriter::bars(std::span<const StackBar> bars)
         if (!bar.routine)
             continue;
         for (const StateSegment& segment : bar.segments) {
-            json state = span(stateName(segment.state), "state", segment.begin, segment.end);
+            json state = span(stateName(segment), "state", segment.begin, segment.end);
             state["args"] = {{"depth", bar.depth}};
             events.push_back(
                 {std::move(state), segment.begin, segment.end - segment.begin, 2 * bar.depth + 1});
