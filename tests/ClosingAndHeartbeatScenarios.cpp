@@ -1,12 +1,12 @@
 // The heartbeat counter and the two closing commands, including termination requests made
 // while handlers are still on the stack.
 #include <climits>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "ScenarioFixture.h"
+#include "ScratchDirectory.h"
 #include "StandstillFixture.h"
 
 namespace {
@@ -18,28 +18,6 @@ const std::string Off = "Test Finished ----------- Timer OFF";
 const Lines Trace1 = ScenarioFixture::trace1("Timer1");
 
 namespace fs = std::filesystem;
-
-// A fresh current directory for the test's lifetime, for the files that SaveLog writes.
-class ScratchDirectory {
-public:
-    ScratchDirectory() : previous_(fs::current_path())
-    {
-        std::string pattern = (fs::temp_directory_path() / "vantrel-closing-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-        fs::current_path(path_);
-    }
-    ScratchDirectory(const ScratchDirectory&) = delete;
-    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-    ~ScratchDirectory()
-    {
-        fs::current_path(previous_);
-        fs::remove_all(path_);
-    }
-
-private:
-    fs::path previous_;
-    fs::path path_;
-};
 
 TEST(Heartbeat, EachTickAdvancesTheCaptionByOneWrappingAtTheIntegerRange)
 {
@@ -155,7 +133,7 @@ TEST(Closing, CloseThenTimerOffAndSaveLogDuringAnUnpumpedComputationAreAllHandle
     // The three clicks wait in the queue until the run returns. "Close()" only requests the
     // end, and the request is taken after the clicks that were posted before it: "Timer OFF"
     // logs its line and SaveLog writes the log with it before the program ends.
-    ScratchDirectory here;
+    const ScratchDirectory here("closing");
     ScenarioFixture s;
     s.run.computation = 1500ms; // CheckBox1 is off: the run computes without pumping
     s.backend.click(0ms, Form1->Button1);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "HeadlessFixture.h"
+#include "ScratchDirectory.h"
 #include "app/Now.h"
 #include "program/VantrelUnit.h"
 #include "text/SysUtils.h"
@@ -103,19 +104,12 @@ protected:
     SaveLog() : savedSeparator_(FormatSettings.TimeSeparator)
     {
         FormatSettings.TimeSeparator = ":";
-        std::string pattern = (fs::temp_directory_path() / "vantrel-savelog-XXXXXX").string();
-        root_ = ::mkdtemp(pattern.data());
-        fs::permissions(root_, fs::perms(0755)); // an unprivileged child must get in
-        previous_ = fs::current_path();
-        fs::current_path(root_);
         application.Title = "Vantrel Problem";
         application.CreateForm(Form1);
     }
 
     ~SaveLog() override
     {
-        fs::current_path(previous_);
-        fs::remove_all(root_);
         FormatSettings.TimeSeparator = savedSeparator_;
         Form1 = nullptr; // the application destroys the form
     }
@@ -157,8 +151,7 @@ protected:
 
 private:
     AnsiString savedSeparator_;
-    fs::path root_;
-    fs::path previous_;
+    const ScratchDirectory here_{"savelog"}; // the current directory, where saves go
 };
 
 TEST_F(SaveLog, TheFileHoldsEveryLineFollowedByCrLfAndNothingElse)

@@ -37,16 +37,8 @@ int main(int argc, char** argv)
     Form1->CheckBox1->Checked = false;
 
     // Function1's runs, timed by the lines that open and close them, per sender.
-    std::map<std::string, double> started;
-    std::vector<double> runs;
     struct RunTimer final : TStrings::Observer {
-        TStrings& log;
-        std::map<std::string, double>& started;
-        std::vector<double>& runs;
-        RunTimer(TStrings& log, std::map<std::string, double>& started, std::vector<double>& runs)
-            : log(log), started(started), runs(runs)
-        {
-        }
+        explicit RunTimer(TStrings& log) : log(log) {}
         void added(int index) override
         {
             const std::string line(log[index]);
@@ -57,9 +49,13 @@ int main(int argc, char** argv)
             else if (line.ends_with(" finished Function1...") && started.contains(who))
                 runs.push_back(bench::seconds() - started[who]);
         }
+
+        TStrings& log;
+        std::map<std::string, double> started;
+        std::vector<double> runs;
     };
     TStrings& log = *Form1->ListBox1->Items;
-    RunTimer runTimer(log, started, runs);
+    RunTimer runTimer(log);
     log.observers().add(runTimer);
 
     application.queue().post({MessageKind::Click, Form1->Button1});
@@ -86,7 +82,7 @@ int main(int argc, char** argv)
     log.observers().remove(runTimer);
     watching.reset();
 
-    bench::report("ms_function1", bench::median(runs) * 1e3);
+    bench::report("ms_function1", bench::median(runTimer.runs) * 1e3);
     bench::report("heartbeat_per_s", (countAtEnd - countAtBegin) / (end - begin));
     Form1 = nullptr; // the application destroys the form
 }

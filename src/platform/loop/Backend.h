@@ -38,8 +38,7 @@ protected:
     // For a backend's poll() and showErrorBox(), first.
     void tellPolled()
     {
-        if (!observers_.empty())
-            observers_.notify([](BackendObserver& observer) { observer.polled(); });
+        observers_.notify([](BackendObserver& observer) { observer.polled(); });
     }
     void tellErrorBox(const AnsiString& caption, const AnsiString& text)
     {

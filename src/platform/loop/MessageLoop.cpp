@@ -31,26 +31,22 @@ void MessageLoop::handleMessage()
 
 void MessageLoop::processMessages()
 {
-    if (!observers_.empty())
-        observers_.notify([](LoopObserver& observer) { observer.pumpBegin(); });
+    observers_.notify([](LoopObserver& observer) { observer.pumpBegin(); });
     while (processMessage()) {
     }
-    if (!observers_.empty())
-        observers_.notify([](LoopObserver& observer) { observer.pumpEnd(); });
+    observers_.notify([](LoopObserver& observer) { observer.pumpEnd(); });
 }
 
 void MessageLoop::dispatchGuarded(const Message& message)
 {
     MessageTarget& target = *message.target;
-    if (!observers_.empty())
-        observers_.notify([&](LoopObserver& observer) { observer.dispatchBegin(target); });
+    observers_.notify([&](LoopObserver& observer) { observer.dispatchBegin(target); });
     try {
         target.dispatch(message);
     } catch (...) {
         host_.handlerFailed(target);
     }
-    if (!observers_.empty())
-        observers_.notify([&](LoopObserver& observer) { observer.dispatchEnd(target); });
+    observers_.notify([&](LoopObserver& observer) { observer.dispatchEnd(target); });
 }
 
 bool MessageLoop::processMessage()

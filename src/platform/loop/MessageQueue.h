@@ -30,8 +30,7 @@ public:
     void post(const Message& message)
     {
         posted_.push_back(message);
-        if (!observers_.empty())
-            observers_.notify([&](LoopObserver& observer) { observer.posted(message); });
+        observers_.notify([&](LoopObserver& observer) { observer.posted(message); });
     }
     void postQuit() { quitRequested_ = true; }
     bool hasPosted() const { return !posted_.empty(); }

@@ -163,14 +163,12 @@ LargeBuffer::LargeBuffer(std::size_t bytes) : bytes_(bytes)
     if (live_ != nullptr)
         live_->previous_ = this;
     live_ = this;
-    if (!watchers_.empty())
-        watchers_.notify([this](Watcher& watcher) { watcher.acquired(*this); });
+    watchers_.notify([this](Watcher& watcher) { watcher.acquired(*this); });
 }
 
 LargeBuffer::~LargeBuffer()
 {
-    if (!watchers_.empty())
-        watchers_.notify([this](Watcher& watcher) { watcher.released(*this); });
+    watchers_.notify([this](Watcher& watcher) { watcher.released(*this); });
     (previous_ != nullptr ? previous_->next_ : live_) = next_;
     if (next_ != nullptr)
         next_->previous_ = previous_;

@@ -4,7 +4,8 @@
 // under way; one added then is told from the next round on. A listener is removed before it
 // goes, or outlives the list.
 //
-// On the one thread that runs a loop; an empty list costs a test of its size.
+// On the one thread that runs a loop; telling an empty list costs a test of its size, so a
+// caller tells it without asking first.
 #pragma once
 
 #include <algorithm>
@@ -36,6 +37,8 @@ public:
     // Calls `toEach(observer)` for each listener in the list now, in order.
     template <class ToEach> void notify(ToEach&& toEach)
     {
+        if (observers_.empty())
+            return;
         const Round round(*this);
         const std::size_t count = observers_.size();
         for (std::size_t index = 0; index < count; ++index) {

@@ -58,8 +58,7 @@ int TStrings::Add(const AnsiString& text)
     lines_.back() = (Start{blocks_.size() - 1} << OffsetBits) | block.size;
     block.size += needed;
     const int index = Count() - 1;
-    if (!observers_.empty())
-        observers_.notify([index](Observer& observer) { observer.added(index); });
+    observers_.notify([index](Observer& observer) { observer.added(index); });
     return index;
 }
 
