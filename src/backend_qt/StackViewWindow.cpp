@@ -111,14 +111,17 @@ void StackViewWindow::openBesideMainWindow()
         if (window == this || !window->isVisible() || window->windowType() != Qt::Window)
             continue;
         // The view's frame will be as the main window's; while that is not known yet, a title
-        // bar's room is left for it.
+        // bar's room is left for it, and the main window's controls may still be pushed down
+        // by as much when the window manager frames it.
         QRect main = window->frameGeometry();
         QMargins frame(
             window->geometry().left() - main.left(), window->geometry().top() - main.top(),
             main.right() - window->geometry().right(), main.bottom() - window->geometry().bottom());
+        int controlsEdge = controlsBottom(*window);
         if (frame.top() <= 0) {
             frame.setTop(TitleBarGuess);
             main.setBottom(main.bottom() + TitleBarGuess);
+            controlsEdge += TitleBarGuess;
         }
         const QRect area = workArea(*window);
         const QSize framed = size().grownBy(frame);
@@ -128,8 +131,7 @@ void StackViewWindow::openBesideMainWindow()
         // area below the main window's controls, over the lower rows of its log.
         const QRect outer = place.value_or(
             QRect(QPoint(area.right() + 1 - std::min(framed.width(), area.width() / 2),
-                         std::min(controlsBottom(*window) + WindowGap,
-                                  area.bottom() - area.height() / 2)),
+                         std::min(controlsEdge + WindowGap, area.bottom() - area.height() / 2)),
                   area.bottomRight()));
         resize(outer.size().shrunkBy(frame));
         move(outer.topLeft());
