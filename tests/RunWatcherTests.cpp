@@ -30,6 +30,8 @@ struct Received final : StackSink {
     void barEnded(const StackBar& bar) override { bars.push_back(bar); }
     void lineAdded(const LogLine& line) override { lines.push_back(line); }
     void errorBoxShown(const ErrorBoxShown&) override {}
+    void queueItemEnded(const QueueItem&) override {}
+    void queueLengthChanged(const QueueLength&) override {}
 };
 
 class WatchedRun : public ::testing::Test {
@@ -166,7 +168,7 @@ TEST_F(WatchedRun, TheLivePictureHoldsTheLastSecondsAndTheWholeStackWithItsStand
     for (Milliseconds at = 500ms; at <= 10s; at += 500ms) {
         backend.at(at, [&, at] {
             queue.drainInto(sinks);
-            shots.push_back(recent.snapshot(watcher.model(), watcher.now()));
+            shots.push_back(recent.snapshot(watcher.model(), watcher.queue(), watcher.now()));
             EXPECT_EQ(shots.back().now, at) << "the watching began at 0";
         });
     }

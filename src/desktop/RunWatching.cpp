@@ -44,7 +44,7 @@ void RunWatching::drain()
     if (trace_ != nullptr)
         trace_->flush();
     if (view_)
-        view_->display(recent_->snapshot(watcher_->model(), watcher_->now()));
+        view_->display(recent_->snapshot(watcher_->model(), watcher_->queue(), watcher_->now()));
 }
 
 void RunWatching::finish()

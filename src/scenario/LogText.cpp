@@ -1,7 +1,10 @@
 #include "LogText.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "text/SysUtils.h"
 
@@ -19,6 +22,58 @@ std::string seconds(SteadyTime time)
     char text[32];
     std::snprintf(text, sizeof text, "%lld.%03lld s", static_cast<long long>(ms / 1000),
                   static_cast<long long>(ms % 1000));
+    return text;
+}
+
+// In the order a loop takes them: input, the quit request, then ticks by their deadlines.
+std::vector<const QueueItem*> inTakingOrder(std::vector<const QueueItem*> waiting)
+{
+    const auto rank = [](const QueueItem* item) { return static_cast<int>(item->kind); };
+    std::stable_sort(waiting.begin(), waiting.end(), [&](const QueueItem* a, const QueueItem* b) {
+        if (rank(a) != rank(b))
+            return rank(a) < rank(b);
+        return a->kind == QueueItem::Kind::Tick && a->since < b->since;
+    });
+    return waiting;
+}
+
+// What waits at the moment of line `lines - 1`, just after it was written.
+std::vector<const QueueItem*> waitingAt(const Replay& replay, SteadyTime at, std::size_t lines)
+{
+    std::vector<const QueueItem*> waiting;
+    for (const QueueItem& item : replay.queueItems) {
+        if (item.waitsAt(at, lines))
+            waiting.push_back(&item);
+    }
+    return inTakingOrder(std::move(waiting));
+}
+
+// What still waited when the replay stopped.
+std::vector<const QueueItem*> waitingAtTheEnd(const Replay& replay)
+{
+    std::vector<const QueueItem*> waiting;
+    for (const QueueItem& item : replay.queueItems) {
+        if (item.ending == QueueItem::Ending::Waiting)
+            waiting.push_back(&item);
+    }
+    return inTakingOrder(std::move(waiting));
+}
+
+// "Close() click; quit request; Timer1 tick, due 2.300 s ago, held"
+std::string queueText(const std::vector<const QueueItem*>& waiting, SteadyTime at)
+{
+    if (waiting.empty())
+        return "empty";
+    std::string text;
+    for (const QueueItem* item : waiting) {
+        if (!text.empty())
+            text += "; ";
+        text += item->name;
+        if (item->kind == QueueItem::Kind::Tick)
+            text += ", due " + seconds(at - item->since) + " ago";
+        if (item->heldSince && *item->heldSince <= at)
+            text += ", held";
+    }
     return text;
 }
 
@@ -41,9 +96,19 @@ void writeStackView(std::ostream& out, const Replay& replay)
                 << '\n';
         }
     };
+    // The queue after each line where what waits changed: the items, and which are held.
+    std::vector<std::pair<std::size_t, bool>> shown;
     for (std::size_t i = 0; i < replay.lines.size(); ++i) {
         boxesBefore(i);
-        out << indent(replay.lines[i].depth) << replay.lines[i].item << '\n';
+        const Replay::Line& line = replay.lines[i];
+        out << indent(line.depth) << line.item << '\n';
+        const std::vector<const QueueItem*> waiting = waitingAt(replay, line.at, i + 1);
+        std::vector<std::pair<std::size_t, bool>> now;
+        for (const QueueItem* item : waiting)
+            now.emplace_back(item->number, item->heldSince && *item->heldSince <= line.at);
+        if (now != shown)
+            out << indent(line.depth) << "~ queue: " << queueText(waiting, line.at) << '\n';
+        shown = std::move(now);
     }
     boxesBefore(replay.lines.size());
 
@@ -71,6 +136,9 @@ void writeStackView(std::ostream& out, const Replay& replay)
             out << '\n';
         }
     }
+    out << "queue at the end: "
+        << queueText(waitingAtTheEnd(replay), replay.stoppedAt)
+        << '\n';
     if (replay.standstill) {
         const Replay::Bar& waiting = replay.bars[replay.standstill->waiting];
         const Replay::Bar& holder = replay.bars[replay.standstill->holder];

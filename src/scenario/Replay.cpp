@@ -10,6 +10,13 @@ void ReplayCollector::barEnded(const StackBar& bar)
     replay_.bars[bar.number] = bar;
 }
 
+void ReplayCollector::queueItemEnded(const QueueItem& item)
+{
+    if (replay_.queueItems.size() <= item.number)
+        replay_.queueItems.resize(item.number + 1);
+    replay_.queueItems[item.number] = item;
+}
+
 const std::string& Replay::flagOf(const std::string& routine) const
 {
     for (const Flag& flag : flags) {

@@ -1,6 +1,8 @@
 // What a replay of a scenario saw: the event log with the moment and the call stack depth of
 // every line, one bar per handler and per run of a work routine with the states it went
-// through, the error boxes shown, and how the replay ended. Times are virtual, from the start.
+// through, the error boxes shown, every entry of the queue from when it began to wait until
+// it was taken, the queue's length at each change, and how the replay ended. Times are
+// virtual, from the start.
 #pragma once
 
 #include <cstddef>
@@ -24,6 +26,8 @@ struct Replay {
     std::vector<Bar> bars; // in the order they began
     std::vector<Line> lines;
     std::vector<ErrorBox> errorBoxes;
+    std::vector<QueueItem> queueItems; // by their numbers, in the order they were learned of
+    std::vector<QueueLength> queueLengths;
 
     // The end of the replay.
     SteadyTime stoppedAt{};
@@ -47,7 +51,8 @@ struct Replay {
     std::optional<Standstill> standstill;
 };
 
-// Keeps all a replay's bars, by their numbers, and its lines and error boxes.
+// Keeps all a replay's bars and queue items, by their numbers, and its lines, error boxes and
+// queue lengths.
 class ReplayCollector final : public StackSink {
 public:
     explicit ReplayCollector(Replay& replay) : replay_(replay) {}
@@ -55,6 +60,11 @@ public:
     void barEnded(const StackBar& bar) override;
     void lineAdded(const LogLine& line) override { replay_.lines.push_back(line); }
     void errorBoxShown(const ErrorBoxShown& box) override { replay_.errorBoxes.push_back(box); }
+    void queueItemEnded(const QueueItem& item) override;
+    void queueLengthChanged(const QueueLength& length) override
+    {
+        replay_.queueLengths.push_back(length);
+    }
 
 private:
     Replay& replay_;

@@ -10,5 +10,9 @@ void writeTrace(std::ostream& out, const Replay& replay)
         trace.line(line);
     for (const Replay::ErrorBox& box : replay.errorBoxes)
         trace.errorBox(box);
+    for (const QueueItem& item : replay.queueItems)
+        trace.queueItem(item);
+    for (const QueueLength& length : replay.queueLengths)
+        trace.queueLength(length);
     trace.close();
 }

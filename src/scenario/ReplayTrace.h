@@ -1,6 +1,6 @@
 // The replay in the Trace Event Format (see watch/TraceWriter.h), written whole at its end:
-// the spans of all its bars first, in the order viewers nest them by, then its log lines and
-// its error boxes. Stamps are microseconds of virtual time from the start of the scenario.
+// the spans of all its bars first, in the order viewers nest them by, then its log lines, its
+// error boxes, its queue items and the queue's lengths. Stamps are microseconds of virtual time from the start of the scenario.
 #pragma once
 
 #include <ostream>

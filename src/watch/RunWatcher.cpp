@@ -1,10 +1,12 @@
 #include "RunWatcher.h"
 
 #include "components/TListBox.h"
+#include "loop/Message.h"
 #include "loop/MessageLoop.h"
 
 RunWatcher::RunWatcher(Backend& backend, StackSink& sink, const RunWords& words)
-    : backend_(backend), clock_(backend.clock()), origin_(clock_.steadyNow()), model_(sink, words)
+    : backend_(backend), clock_(backend.clock()), origin_(clock_.steadyNow()), model_(sink, words),
+      queue_(sink)
 {
     backend_.observers().add(*this);
     MessageLoop::current().observers().add(*this);
@@ -36,6 +38,17 @@ void RunWatcher::dispatchEnd(MessageTarget&)
     model_.dispatchEnd(now());
 }
 
+void RunWatcher::posted(const Message& message)
+{
+    const SteadyTime at = now();
+    queue_.posted(message, message.made ? *message.made - origin_ : at, at);
+}
+
+void RunWatcher::deadlineSet(const MessageTarget& timer, std::optional<SteadyTime> deadline)
+{
+    queue_.deadlineSet(timer, deadline ? std::optional(*deadline - origin_) : std::nullopt, now());
+}
+
 void RunWatcher::errorBoxShown(const AnsiString& caption, const AnsiString& text)
 {
     model_.errorBoxShown(caption, text, now());
@@ -44,4 +57,5 @@ void RunWatcher::errorBoxShown(const AnsiString& caption, const AnsiString& text
 void RunWatcher::added(int index)
 {
     model_.lineAdded((*log_->Items)[index], now());
+    queue_.lineAdded();
 }

@@ -12,8 +12,12 @@ void StackEventQueue::drainInto(StackSink& sink)
                     sink.barEnded(item);
                 else if constexpr (std::is_same_v<Item, LogLine>)
                     sink.lineAdded(item);
-                else
+                else if constexpr (std::is_same_v<Item, ErrorBoxShown>)
                     sink.errorBoxShown(item);
+                else if constexpr (std::is_same_v<Item, QueueItem>)
+                    sink.queueItemEnded(item);
+                else
+                    sink.queueLengthChanged(item);
             },
             event);
     }

@@ -15,10 +15,12 @@ public:
     void barEnded(const StackBar& bar) override { events_.emplace_back(bar); }
     void lineAdded(const LogLine& line) override { events_.emplace_back(line); }
     void errorBoxShown(const ErrorBoxShown& box) override { events_.emplace_back(box); }
+    void queueItemEnded(const QueueItem& item) override { events_.emplace_back(item); }
+    void queueLengthChanged(const QueueLength& length) override { events_.emplace_back(length); }
 
     // Hands everything held to `sink`, oldest first, and forgets it.
     void drainInto(StackSink& sink);
 
 private:
-    std::vector<std::variant<StackBar, LogLine, ErrorBoxShown>> events_;
+    std::vector<std::variant<StackBar, LogLine, ErrorBoxShown, QueueItem, QueueLength>> events_;
 };

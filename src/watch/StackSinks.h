@@ -1,5 +1,5 @@
-// Several sinks of one stack model: each is handed every bar, line and error box, in the
-// order they were added.
+// Several sinks of one watch: each is handed every bar, line, error box, queue item and
+// length, in the order they were added.
 #pragma once
 
 #include <vector>
@@ -24,6 +24,16 @@ public:
     {
         for (StackSink* sink : sinks_)
             sink->errorBoxShown(box);
+    }
+    void queueItemEnded(const QueueItem& item) override
+    {
+        for (StackSink* sink : sinks_)
+            sink->queueItemEnded(item);
+    }
+    void queueLengthChanged(const QueueLength& length) override
+    {
+        for (StackSink* sink : sinks_)
+            sink->queueLengthChanged(length);
     }
 
 private:

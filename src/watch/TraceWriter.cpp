@@ -124,6 +124,37 @@ void TraceWriter::errorBox(const ErrorBoxShown& box)
     write(text(event));
 }
 
+void TraceWriter::queueItem(const QueueItem& item)
+{
+    const char* begun = item.kind == QueueItem::Kind::Tick ? "due: " : "posted: ";
+    json posted = instant(begun + item.name, "queue", item.queued);
+    posted["args"] = {{"item", item.number}};
+    if (item.since < item.queued)
+        posted["args"]["made at"] = microseconds(item.since);
+    write(text(posted));
+    if (item.heldSince) {
+        json held = instant("held: " + item.name, "queue", *item.heldSince);
+        held["args"] = {{"item", item.number}};
+        write(text(held));
+    }
+    if (item.ending == QueueItem::Ending::Waiting)
+        return;
+    json ended = instant((item.ending == QueueItem::Ending::Taken ? "taken: " : "dropped: ") +
+                             item.name,
+                         "queue", item.end);
+    ended["args"] = {{"item", item.number}, {"waited (ms)", microseconds(item.end - item.since) / 1000.0}};
+    write(text(ended));
+}
+
+void TraceWriter::queueLength(const QueueLength& length)
+{
+    write(text({{"name", "queue"},
+                {"ph", "C"},
+                {"ts", microseconds(length.at)},
+                {"pid", 1},
+                {"args", {{"waiting", length.waiting}}}}));
+}
+
 void TraceWriter::close()
 {
     if (closed_)

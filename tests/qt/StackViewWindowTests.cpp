@@ -81,7 +81,7 @@ std::vector<MadeUpBar> madeUpRun()
 // span, then those on the stack, drawn as ending now.
 StackSnapshot snapshotAt(const std::vector<MadeUpBar>& runs, int now)
 {
-    StackSnapshot shot{milliseconds(now), Span, {}, std::nullopt, 0, 0, {}};
+    StackSnapshot shot{milliseconds(now), Span, {}, std::nullopt, 0, 0, {}, {}, 0};
     std::vector<StackBar> open;
     std::vector<std::pair<int, StackBar>> ended;
     for (const MadeUpBar& run : runs) {
@@ -212,7 +212,7 @@ public:
             due_.begin()->second();
             due_.erase(due_.begin());
         }
-        return recent_.snapshot(model_, milliseconds(ms));
+        return recent_.snapshot(model_, queue_, milliseconds(ms));
     }
 
 private:
@@ -229,6 +229,7 @@ private:
     TTimer& timer2_;
     RecentStack recent_{Span};
     StackModel model_{recent_, vantrelWords()};
+    QueueModel queue_{recent_};
     std::multimap<int, std::function<void()>> due_; // in the order given within a moment
 };
 

@@ -3,6 +3,10 @@
 // when a loop takes it from the queue.
 #pragma once
 
+#include <optional>
+
+#include "Clock.h"
+
 class MessageTarget;
 
 enum class MessageKind {
@@ -22,4 +26,7 @@ struct Message {
     int top = 0;
     int width = 0;
     int height = 0;
+    // Input: when the user made it, where its backend knows (steady time); the queue sets it
+    // to the moment of posting otherwise, and never later than that.
+    std::optional<SteadyTime> made = std::nullopt;
 };

@@ -58,10 +58,13 @@ bool MessageLoop::processMessage()
         backend_.poll();
     const std::optional<MessageQueue::Entry> entry = queue_.take(!stackLow);
     if (!entry) {
-        if (stackLow && stack_.firstHoldSinceTop() && tickHeld()) {
-            stack_.holdReported();
-            const StackGuard::Dispatch box(stack_, true);
-            host_.ticksHeld();
+        if (stackLow && tickHeld()) {
+            observers_.notify([](LoopObserver& observer) { observer.tickHeld(); });
+            if (stack_.firstHoldSinceTop()) {
+                stack_.holdReported();
+                const StackGuard::Dispatch box(stack_, true);
+                host_.ticksHeld();
+            }
         }
         return false;
     }

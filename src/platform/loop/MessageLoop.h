@@ -63,7 +63,7 @@ private:
 
     Backend& backend_;
     Host& host_;
-    ObserverList<LoopObserver> observers_; // before the queue, which tells them of posts
+    ObserverList<LoopObserver> observers_; // before the queue, which tells them of its changes
     MessageQueue queue_;
     StackGuard stack_;
 };

@@ -2,6 +2,30 @@
 
 #include <algorithm>
 
+void MessageQueue::post(const Message& message)
+{
+    Message& entry = posted_.emplace_back(message);
+    if (!observers_.empty()) {
+        const SteadyTime now = clock_.steadyNow();
+        if (!entry.made || *entry.made > now)
+            entry.made = now;
+        observers_.notify([&](LoopObserver& observer) { observer.posted(entry); });
+    }
+}
+
+void MessageQueue::postQuit()
+{
+    if (quitRequested_)
+        return;
+    quitRequested_ = true;
+    observers_.notify([](LoopObserver& observer) { observer.quitPosted(); });
+}
+
+void MessageQueue::tellDeadline(const MessageTarget* timer, std::optional<SteadyTime> deadline)
+{
+    observers_.notify([&](LoopObserver& observer) { observer.deadlineSet(*timer, deadline); });
+}
+
 void MessageQueue::startTimer(MessageTarget* timer, Milliseconds interval)
 {
     const SteadyTime deadline = clock_.steadyNow() + interval;
@@ -9,20 +33,25 @@ void MessageQueue::startTimer(MessageTarget* timer, Milliseconds interval)
         if (armed.timer == timer) {
             armed.interval = interval;
             armed.deadline = deadline;
+            tellDeadline(timer, deadline);
             return;
         }
     }
     timers_.push_back({timer, interval, deadline});
+    tellDeadline(timer, deadline);
 }
 
 void MessageQueue::stopTimer(MessageTarget* timer)
 {
-    std::erase_if(timers_, [timer](const ArmedTimer& armed) { return armed.timer == timer; });
+    if (std::erase_if(timers_, [timer](const ArmedTimer& armed) { return armed.timer == timer; }))
+        tellDeadline(timer, std::nullopt);
 }
 
 void MessageQueue::forget(MessageTarget* target)
 {
-    std::erase_if(posted_, [target](const Message& message) { return message.target == target; });
+    if (std::erase_if(posted_,
+                      [target](const Message& message) { return message.target == target; }))
+        observers_.notify([&](LoopObserver& observer) { observer.dropped(*target); });
     stopTimer(target);
 }
 
@@ -31,10 +60,12 @@ std::optional<MessageQueue::Entry> MessageQueue::take(bool ticks)
     if (!posted_.empty()) {
         Entry entry{Entry::Kind::Message, posted_.front()};
         posted_.pop_front();
+        observers_.notify([&](LoopObserver& observer) { observer.taken(entry.message); });
         return entry;
     }
     if (quitRequested_) {
         quitRequested_ = false;
+        observers_.notify([](LoopObserver& observer) { observer.quitTaken(); });
         return Entry{Entry::Kind::Quit, {}};
     }
     if (!ticks)
@@ -48,7 +79,10 @@ std::optional<MessageQueue::Entry> MessageQueue::take(bool ticks)
     // handling time shifts later deadlines.
     const auto missed = (now - due->deadline) / due->interval;
     due->deadline += (missed + 1) * due->interval;
-    return Entry{Entry::Kind::Message, {MessageKind::Tick, due->timer}};
+    const Entry entry{Entry::Kind::Message, {MessageKind::Tick, due->timer}};
+    observers_.notify([&](LoopObserver& observer) { observer.taken(entry.message); });
+    tellDeadline(due->timer, due->deadline);
+    return entry;
 }
 
 const MessageQueue::ArmedTimer* MessageQueue::firstDue() const

@@ -3,6 +3,7 @@
 // deadline has passed. A tick exists only while nothing else waits, so a timer has at most
 // one pending tick. Taking it advances the deadline from the previous one by whole periods,
 // skipping those already missed, so the timer keeps its phase; arming starts a fresh period.
+// Its observers are told of every change to what waits, as it happens (LoopObserver.h).
 #pragma once
 
 #include <deque>
@@ -21,18 +22,13 @@ public:
         Message message; // Kind::Message: posted, or a timer's tick
     };
 
-    // `observers` are told of every message posted, as it is posted.
     MessageQueue(Clock& clock, ObserverList<LoopObserver>& observers)
         : clock_(clock), observers_(observers)
     {
     }
 
-    void post(const Message& message)
-    {
-        posted_.push_back(message);
-        observers_.notify([&](LoopObserver& observer) { observer.posted(message); });
-    }
-    void postQuit() { quitRequested_ = true; }
+    void post(const Message& message);
+    void postQuit();
     bool hasPosted() const { return !posted_.empty(); }
     // True from the quit request until a loop takes it.
     bool quitRequested() const { return quitRequested_; }
@@ -61,6 +57,7 @@ private:
 
     // The armed timer whose deadline passed first, if any has.
     const ArmedTimer* firstDue() const;
+    void tellDeadline(const MessageTarget* timer, std::optional<SteadyTime> deadline);
 
     Clock& clock_;
     std::deque<Message> posted_;

@@ -1,0 +1,42 @@
+// One entry of the GUI thread's queue over time, as the watch on a run sees it: a posted
+// message (a click, a toggle, the close box), the quit request, or a timer's tick, from the
+// moment it began to wait until a loop took it or it was dropped. Input waits from when the
+// user made it, which comes before the loop collected it when a handler computed without
+// pumping meanwhile; a tick waits from its deadline. Items are numbered in the order the watch
+// learned of them.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "loop/Clock.h"
+
+struct QueueItem {
+    enum class Kind { Input, Quit, Tick };
+    enum class Ending { Waiting, Taken, Dropped };
+
+    std::size_t number = 0;
+    Kind kind = Kind::Input;
+    std::string name; // "Close() click", "CheckBox1 checked", "close box", "quit request",
+                      // "Timer1 tick"
+    SteadyTime since{};                  // made, requested or due
+    SteadyTime queued{};                 // when the loop's queue got it: posted, or due
+    SteadyTime end = SteadyTime::max();  // taken or dropped
+    Ending ending = Ending::Waiting;     // Waiting: still waiting when the watching stopped
+    std::optional<SteadyTime> heldSince; // a tick the stack guard held: from the first pass
+    std::size_t linesBeforeEnd = 0;      // log lines written before it was taken or dropped
+
+    // Whether it waits at `at` in the run, just after `lines` log lines were written: a tick
+    // once its deadline has passed.
+    bool waitsAt(SteadyTime at, std::size_t lines) const
+    {
+        return (kind == Kind::Tick ? since < at : since <= at) && linesBeforeEnd >= lines;
+    }
+};
+
+// How many entries the loop's queue holds, from `at` on: input from when it was posted.
+struct QueueLength {
+    SteadyTime at;
+    int waiting;
+};
