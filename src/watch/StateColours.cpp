@@ -16,3 +16,31 @@ StateColour colourOf(RunState state)
     }
     return {"#000000", ""};
 }
+
+StateColour colourOf(QueueShade shade)
+{
+    switch (shade) {
+    case QueueShade::Input:
+        return {"#2e9e6b", "input waiting"};
+    case QueueShade::Quit:
+        return {"#c4478a", "quit request waiting"};
+    case QueueShade::Tick:
+        return {"#5fb3c4", "tick due"};
+    case QueueShade::Held:
+        return {"#2b5f6b", "tick held: the stack is low"};
+    }
+    return {"#000000", ""};
+}
+
+QueueShade shadeOf(const QueueItem& item, SteadyTime at)
+{
+    switch (item.kind) {
+    case QueueItem::Kind::Input:
+        return QueueShade::Input;
+    case QueueItem::Kind::Quit:
+        return QueueShade::Quit;
+    case QueueItem::Kind::Tick:
+        break;
+    }
+    return item.heldSince && *item.heldSince <= at ? QueueShade::Held : QueueShade::Tick;
+}
