@@ -7,6 +7,7 @@
 
 #include "backend_headless/HeadlessBackend.h"
 #include "memory/LargeBuffer.h"
+#include "text/TStrings.h"
 
 // Told of every change a headless peer is told of.
 class OnPeerChange final : HeadlessBackend::PeerChange {
@@ -73,4 +74,23 @@ private:
 
     Call acquired_;
     Call released_;
+};
+
+// Told of every line added to a string list, after the listeners added before it.
+class OnLine final : TStrings::Observer {
+public:
+    OnLine(TStrings& lines, std::function<void(std::string_view)> call)
+        : lines_(lines), call_(std::move(call))
+    {
+        lines_.observers().add(*this);
+    }
+    OnLine(const OnLine&) = delete;
+    OnLine& operator=(const OnLine&) = delete;
+    ~OnLine() { lines_.observers().remove(*this); }
+
+private:
+    void added(int index) override { call_(lines_[index]); }
+
+    TStrings& lines_;
+    std::function<void(std::string_view)> call_;
 };

@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 
+#include "Listeners.h"
 #include "app/TApplication.h"
 #include "backend_headless/HeadlessBackend.h"
 #include "backend_headless/VirtualRun.h"
@@ -27,11 +28,32 @@ namespace {
 struct Received final : StackSink {
     std::vector<StackBar> bars;
     std::vector<LogLine> lines;
+    std::vector<QueueItem> items;
+    std::vector<QueueLength> lengths;
     void barEnded(const StackBar& bar) override { bars.push_back(bar); }
     void lineAdded(const LogLine& line) override { lines.push_back(line); }
     void errorBoxShown(const ErrorBoxShown&) override {}
-    void queueItemEnded(const QueueItem&) override {}
-    void queueLengthChanged(const QueueLength&) override {}
+    void queueItemEnded(const QueueItem& item) override { items.push_back(item); }
+    void queueLengthChanged(const QueueLength& length) override { lengths.push_back(length); }
+
+    // The items of the ticks of `timer`, in the order they were learned of.
+    std::vector<QueueItem> ticksOf(const std::string& timer) const
+    {
+        std::vector<QueueItem> ticks;
+        for (const QueueItem& item : items) {
+            if (item.name == timer + " tick")
+                ticks.push_back(item);
+        }
+        std::sort(ticks.begin(), ticks.end(),
+                  [](const QueueItem& a, const QueueItem& b) { return a.number < b.number; });
+        return ticks;
+    }
+    const QueueItem* named(const std::string& name) const
+    {
+        const auto found = std::find_if(items.begin(), items.end(),
+                                        [&](const QueueItem& item) { return item.name == name; });
+        return found == items.end() ? nullptr : &*found;
+    }
 };
 
 class WatchedRun : public ::testing::Test {
@@ -205,6 +227,104 @@ TEST_F(WatchedRun, TheLivePictureHoldsTheLastSecondsAndTheWholeStackWithItsStand
     ASSERT_FALSE(received.bars.empty());
     EXPECT_LT(received.bars.front().end, last.now - 2s);
     EXPECT_FALSE(shown.contains(received.bars.front().number));
+}
+
+// The closing pair: both clicks are made while Timer1's run computes without pumping. The
+// first click's handler requests the quit, which waits behind the second click until that
+// one's handler has written its line.
+TEST_F(WatchedRun, TheQuitRequestWaitsBehindAClickMadeDuringAnUnpumpedComputation)
+{
+    backend.click(0ms, Form1->Button1);
+    backend.click(1050ms, Form1->Button4);
+    backend.click(1050ms, Form1->Button3);
+    std::vector<std::string> waitingAtCloseLine;
+    const OnLine lineWatch(*Form1->ListBox1->Items, [&](std::string_view line) {
+        if (!line.ends_with("Close()"))
+            return;
+        for (const QueueItem& item : watcher.queue().waiting())
+            if (item.kind != QueueItem::Kind::Tick)
+                waitingAtCloseLine.push_back(item.name);
+    });
+    Application->Run();
+    watcher.finish(watcher.now());
+    queue.drainInto(received);
+
+    const std::vector<std::string> log = logItems();
+    ASSERT_EQ(log.size(), 7u);
+    EXPECT_TRUE(log[5].ends_with("Application->Terminate()"));
+    EXPECT_TRUE(log[6].ends_with("Close()"));
+    const QueueItem* terminate = received.named("Application->Terminate() click");
+    const QueueItem* close = received.named("Close() click");
+    const QueueItem* quit = received.named("quit request");
+    ASSERT_TRUE(terminate && close && quit);
+    // After the line of "Application->Terminate()", its quit request waits behind the click,
+    // which is taken first: at the line of "Close()" the request alone waits.
+    const SteadyTime terminateLine = received.lines[5].at;
+    EXPECT_FALSE(terminate->waitsAt(terminateLine, 6));
+    EXPECT_TRUE(close->waitsAt(terminateLine, 6));
+    EXPECT_TRUE(quit->waitsAt(terminateLine, 6));
+    EXPECT_TRUE(takenBefore(*close, *quit));
+    EXPECT_EQ(waitingAtCloseLine, std::vector<std::string>{"quit request"});
+    // Both waited from the moment they were made, through the computation, which the loop
+    // collected them after.
+    EXPECT_EQ(terminate->since, 1050ms);
+    EXPECT_EQ(close->since, 1050ms);
+    EXPECT_EQ(close->queued, 1000ms + run.computation);
+    EXPECT_EQ(terminate->linesBeforeEnd, 5u);
+    EXPECT_EQ(close->linesBeforeEnd, 6u);
+    EXPECT_EQ(quit->linesBeforeEnd, 7u);
+    EXPECT_EQ(quit->ending, QueueItem::Ending::Taken);
+    EXPECT_EQ(close->ending, QueueItem::Ending::Taken);
+}
+
+// CheckBox1 off and a computation of two and a half periods: Timer1's tick is due from its
+// deadline through the computation and taken once after it; the deadline it missed meanwhile
+// makes no tick of its own.
+TEST_F(WatchedRun, ATickDueThroughAnUnpumpedComputationIsTakenOnceAfterIt)
+{
+    run.computation = 2500ms;
+    backend.click(0ms, Form1->Button1);
+    backend.at(5s, [] { Application->Terminate(); });
+    Application->Run();
+    watcher.finish(watcher.now());
+    queue.drainInto(received);
+
+    const std::vector<QueueItem> ticks = received.ticksOf("Timer1");
+    ASSERT_GE(ticks.size(), 3u);
+    EXPECT_EQ(ticks[0].since, 1s);
+    EXPECT_EQ(ticks[0].end, 1s);
+    EXPECT_EQ(ticks[1].since, 2s) << "due at its deadline, during the computation";
+    EXPECT_EQ(ticks[1].end, 3500ms) << "taken once the computation is over";
+    EXPECT_EQ(ticks[1].ending, QueueItem::Ending::Taken);
+    EXPECT_EQ(ticks[2].since, 4s) << "the deadline at 3 s was skipped";
+    // The queue's length follows the clock and never goes below nothing.
+    for (std::size_t i = 1; i < received.lengths.size(); ++i) {
+        EXPECT_LE(received.lengths[i - 1].at, received.lengths[i].at);
+        EXPECT_GE(received.lengths[i].waiting, 0);
+    }
+}
+
+// "Timer OFF" made during the computation is taken first once it is over, and disarming the
+// timers drops the ticks that were due behind it.
+TEST_F(WatchedRun, DisarmingATimerDropsItsDueTick)
+{
+    run.computation = 2500ms;
+    backend.click(0ms, Form1->Button1);
+    backend.click(3s, Form1->Button2);
+    backend.at(5s, [] { Application->Terminate(); });
+    Application->Run();
+    watcher.finish(watcher.now());
+    queue.drainInto(received);
+
+    const QueueItem* off = received.named("Timer OFF click");
+    ASSERT_NE(off, nullptr);
+    EXPECT_EQ(off->end, 3500ms);
+    for (const char* timer : {"Timer1", "Timer2"}) {
+        const std::vector<QueueItem> ticks = received.ticksOf(timer);
+        ASSERT_FALSE(ticks.empty()) << timer;
+        EXPECT_EQ(ticks.back().ending, QueueItem::Ending::Dropped) << timer;
+        EXPECT_EQ(ticks.back().end, 3500ms) << timer;
+    }
 }
 
 } // namespace

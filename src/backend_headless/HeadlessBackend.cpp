@@ -69,13 +69,16 @@ void HeadlessBackend::at(Milliseconds at, std::function<void()> action)
 
 void HeadlessBackend::click(Milliseconds at, TControl* control)
 {
-    this->at(at, [this, control] { loop().queue().post({MessageKind::Click, control}); });
+    this->at(at, [this, at, control] {
+        loop().queue().post({.kind = MessageKind::Click, .target = control, .made = at});
+    });
 }
 
 void HeadlessBackend::toggle(Milliseconds at, TCheckBox* checkBox, bool checked)
 {
-    this->at(at, [this, checkBox, checked] {
-        loop().queue().post({MessageKind::Toggle, checkBox, checked});
+    this->at(at, [this, at, checkBox, checked] {
+        loop().queue().post(
+            {.kind = MessageKind::Toggle, .target = checkBox, .checked = checked, .made = at});
     });
 }
 

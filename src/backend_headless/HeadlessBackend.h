@@ -54,7 +54,8 @@ public:
     VirtualClock& virtualClock() { return clock_; }
 
     // Runs `action` when the clock reaches `at`. Actions that fall due together run in the
-    // order they were scripted. The input below is posted to the loop created on this backend.
+    // order they were scripted. The input below is posted to the loop created on this backend,
+    // made at `at`.
     void at(Milliseconds at, std::function<void()> action);
     void click(Milliseconds at, TControl* control);
     void toggle(Milliseconds at, TCheckBox* checkBox, bool checked);

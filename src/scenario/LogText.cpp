@@ -25,15 +25,10 @@ std::string seconds(SteadyTime time)
     return text;
 }
 
-// In the order a loop takes them: input, the quit request, then ticks by their deadlines.
 std::vector<const QueueItem*> inTakingOrder(std::vector<const QueueItem*> waiting)
 {
-    const auto rank = [](const QueueItem* item) { return static_cast<int>(item->kind); };
-    std::stable_sort(waiting.begin(), waiting.end(), [&](const QueueItem* a, const QueueItem* b) {
-        if (rank(a) != rank(b))
-            return rank(a) < rank(b);
-        return a->kind == QueueItem::Kind::Tick && a->since < b->since;
-    });
+    std::sort(waiting.begin(), waiting.end(),
+              [](const QueueItem* a, const QueueItem* b) { return takenBefore(*a, *b); });
     return waiting;
 }
 
@@ -136,9 +131,7 @@ void writeStackView(std::ostream& out, const Replay& replay)
             out << '\n';
         }
     }
-    out << "queue at the end: "
-        << queueText(waitingAtTheEnd(replay), replay.stoppedAt)
-        << '\n';
+    out << "queue at the end: " << queueText(waitingAtTheEnd(replay), replay.stoppedAt) << '\n';
     if (replay.standstill) {
         const Replay::Bar& waiting = replay.bars[replay.standstill->waiting];
         const Replay::Bar& holder = replay.bars[replay.standstill->holder];

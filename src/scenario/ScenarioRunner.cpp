@@ -97,26 +97,29 @@ ScriptedInput ScenarioRunner::resolvedInput()
     for (const Scenario::Action& action : scenario_.actions) {
         ScriptedInput::Entry entry{action.at, action.anchor, {}};
         const bool checked = action.kind == Scenario::Action::Kind::Check;
+        // Made at its moment in the script, however much later the loop collects it.
+        const auto post = [made = SteadyTime(action.at)](Message message) {
+            message.made = made;
+            MessageLoop::current().queue().post(message);
+        };
         switch (action.kind) {
         case Scenario::Action::Kind::Click:
             if (auto* button = findControl<TButton>(action.control))
-                entry.post = [button] {
-                    MessageLoop::current().queue().post({MessageKind::Click, button});
-                };
+                entry.post = [post, button] { post({MessageKind::Click, button}); };
             else
                 missing(action, "button");
             break;
         case Scenario::Action::Kind::Check:
         case Scenario::Action::Kind::Uncheck:
             if (auto* checkBox = findControl<TCheckBox>(action.control))
-                entry.post = [checkBox, checked] {
-                    MessageLoop::current().queue().post({MessageKind::Toggle, checkBox, checked});
+                entry.post = [post, checkBox, checked] {
+                    post({MessageKind::Toggle, checkBox, checked});
                 };
             else
                 missing(action, "check box");
             break;
         case Scenario::Action::Kind::CloseBox:
-            entry.post = [] { MessageLoop::current().queue().post({MessageKind::Close, Form1}); };
+            entry.post = [post] { post({MessageKind::Close, Form1}); };
             break;
         }
         entries.push_back(std::move(entry));

@@ -13,15 +13,15 @@
 #include "loop/Clock.h"
 
 struct QueueItem {
-    enum class Kind { Input, Quit, Tick };
+    enum class Kind { Input, Quit, Tick }; // in the order a loop takes them
     enum class Ending { Waiting, Taken, Dropped };
 
     std::size_t number = 0;
     Kind kind = Kind::Input;
-    std::string name; // "Close() click", "CheckBox1 checked", "close box", "quit request",
-                      // "Timer1 tick"
-    SteadyTime since{};                  // made, requested or due
-    SteadyTime queued{};                 // when the loop's queue got it: posted, or due
+    std::string name;    // "Close() click", "CheckBox1 checked", "close box", "quit request",
+                         // "Timer1 tick"
+    SteadyTime since{};  // made, requested or due
+    SteadyTime queued{}; // when the loop's queue got it: posted, or due
     SteadyTime end = SteadyTime::max();  // taken or dropped
     Ending ending = Ending::Waiting;     // Waiting: still waiting when the watching stopped
     std::optional<SteadyTime> heldSince; // a tick the stack guard held: from the first pass
@@ -34,6 +34,17 @@ struct QueueItem {
         return (kind == Kind::Tick ? since < at : since <= at) && linesBeforeEnd >= lines;
     }
 };
+
+// The order in which a loop takes what waits: posted input as it was posted, then the quit
+// request, then the due ticks, earliest deadline first.
+inline bool takenBefore(const QueueItem& a, const QueueItem& b)
+{
+    if (a.kind != b.kind)
+        return a.kind < b.kind;
+    if (a.kind == QueueItem::Kind::Tick && a.since != b.since)
+        return a.since < b.since;
+    return a.number < b.number;
+}
 
 // How many entries the loop's queue holds, from `at` on: input from when it was posted.
 struct QueueLength {

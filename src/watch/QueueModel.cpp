@@ -86,8 +86,8 @@ void QueueModel::settle(SteadyTime now)
         }
         if (next == nullptr)
             return;
-        next->tick = begin(QueueItem::Kind::Tick, tickName(*next->target), next->deadline,
-                           next->deadline);
+        next->tick =
+            begin(QueueItem::Kind::Tick, tickName(*next->target), next->deadline, next->deadline);
     }
 }
 
@@ -213,12 +213,10 @@ std::vector<QueueItem> QueueModel::waiting() const
         items.push_back(posted.item);
     if (quit_)
         items.push_back(*quit_);
-    const std::size_t ticks = items.size();
     for (const Timer& timer : timers_) {
         if (timer.tick)
             items.push_back(*timer.tick);
     }
-    std::stable_sort(items.begin() + static_cast<std::ptrdiff_t>(ticks), items.end(),
-                     [](const QueueItem& a, const QueueItem& b) { return a.since < b.since; });
+    std::sort(items.begin(), items.end(), takenBefore);
     return items;
 }

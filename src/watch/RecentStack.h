@@ -43,6 +43,6 @@ public:
 
 private:
     SteadyTime span_;
-    std::deque<StackBar> ended_; // in the order they ended
+    std::deque<StackBar> ended_;  // in the order they ended
     std::deque<QueueItem> taken_; // likewise
 };

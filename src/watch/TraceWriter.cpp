@@ -139,10 +139,11 @@ void TraceWriter::queueItem(const QueueItem& item)
     }
     if (item.ending == QueueItem::Ending::Waiting)
         return;
-    json ended = instant((item.ending == QueueItem::Ending::Taken ? "taken: " : "dropped: ") +
-                             item.name,
-                         "queue", item.end);
-    ended["args"] = {{"item", item.number}, {"waited (ms)", microseconds(item.end - item.since) / 1000.0}};
+    json ended =
+        instant((item.ending == QueueItem::Ending::Taken ? "taken: " : "dropped: ") + item.name,
+                "queue", item.end);
+    ended["args"] = {{"item", item.number},
+                     {"waited (ms)", microseconds(item.end - item.since) / 1000.0}};
     write(text(ended));
 }
 

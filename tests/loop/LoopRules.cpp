@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <stdexcept>
 
@@ -100,6 +101,54 @@ void LoopRules::atLowStack(const std::function<void()>& atTheBottom)
 namespace {
 
 using Names = std::vector<std::string>;
+
+// Writes each change to what waits, as the queue and the loop tell it, by the targets' names.
+class QueueEvents final : LoopObserver {
+public:
+    QueueEvents(MessageLoop& loop, const std::map<const MessageTarget*, std::string>& names)
+        : loop_(loop), names_(names)
+    {
+        loop_.observers().add(*this);
+    }
+    QueueEvents(const QueueEvents&) = delete;
+    QueueEvents& operator=(const QueueEvents&) = delete;
+    ~QueueEvents() override { loop_.observers().remove(*this); }
+
+    Names told;
+
+private:
+    void dispatchBegin(MessageTarget&) override {}
+    void dispatchEnd(MessageTarget&) override {}
+    void pumpBegin() override {}
+    void pumpEnd() override {}
+    void posted(const Message& message) override
+    {
+        told.push_back("posted " + names_.at(message.target) +
+                       (message.made ? "" : " without the moment it was made"));
+    }
+    void taken(const Message& message) override
+    {
+        told.push_back("taken " + names_.at(message.target));
+    }
+    void quitPosted() override { told.push_back("quit posted"); }
+    void quitTaken() override { told.push_back("quit taken"); }
+    void deadlineSet(const MessageTarget& timer, std::optional<SteadyTime> deadline) override
+    {
+        told.push_back(names_.at(&timer) +
+                       (deadline ? " due in " + std::to_string((*deadline - now()) / 1ms) + " ms"
+                                 : " disarmed"));
+    }
+    void dropped(const MessageTarget& target) override
+    {
+        told.push_back("dropped " + names_.at(&target));
+    }
+    void tickHeld() override { told.push_back("tick held"); }
+
+    SteadyTime now() { return loop_.backend().clock().steadyNow(); }
+
+    MessageLoop& loop_;
+    const std::map<const MessageTarget*, std::string>& names_;
+};
 
 TEST_P(LoopRules, PostedMessagesComeFirstInOrderThenTheQuitRequestThenDueTicks)
 {
@@ -264,6 +313,31 @@ TEST_P(LoopRules, DestroyingATargetDropsItsPostedMessagesAndDisarmsIt)
     EXPECT_EQ(takeAll(), (Names{"before", "after", "kept"}));
 }
 
+TEST_P(LoopRules, EveryChangeToWhatWaitsIsToldAsItHappens)
+{
+    Target click(*this, "click"), timer(*this, "timer"), gone(*this, "gone");
+    const std::map<const MessageTarget*, std::string> names{
+        {&click, "click"}, {&timer, "timer"}, {&gone, "gone"}};
+    QueueEvents events(loop, names);
+    arm(timer, 50ms);
+    post(gone);
+    post(click);
+    loop.queue().postQuit();
+    loop.queue().postQuit();
+    loop.queue().forget(&gone);
+    pass(120ms);
+    loop.queue().take();
+    loop.queue().take();
+    loop.queue().take();
+    arm(timer, 50ms);
+    loop.queue().stopTimer(&timer);
+
+    EXPECT_EQ(events.told,
+              (Names{"timer due in 50 ms", "posted gone", "posted click", "quit posted",
+                     "dropped gone", "taken click", "quit taken", "taken timer",
+                     "timer due in 30 ms", "timer due in 50 ms", "timer disarmed"}));
+}
+
 TEST_P(LoopRules, BelowTheReserveTicksAreHeldAndPostedMessagesAreStillDispatched)
 {
     Target tick(*this, "tick");
@@ -306,11 +380,17 @@ TEST_P(LoopRules, AHeldTickIsReportedOncePerDescent)
 {
     Target tick(*this, "tick");
     arm(tick, 20ms);
+    const std::map<const MessageTarget*, std::string> names{{&tick, "tick"}};
+    std::optional<QueueEvents> events;
     std::vector<int> reports;
+    std::vector<Names> told;
     const auto pumpTwiceWithATickDue = [&] {
         pass(30ms);
+        events.emplace(loop, names);
         loop.processMessages();
         loop.processMessages();
+        told.push_back(events->told);
+        events.reset();
         reports.push_back(host.ticksHeldReports);
     };
 
@@ -318,6 +398,8 @@ TEST_P(LoopRules, AHeldTickIsReportedOncePerDescent)
     atLowStack(pumpTwiceWithATickDue);
 
     EXPECT_EQ(reports, (std::vector<int>{1, 2}));
+    // Its watchers hear of every pass that holds it.
+    EXPECT_EQ(told, (std::vector<Names>(2, Names{"tick held", "tick held"})));
 }
 
 } // namespace
