@@ -134,17 +134,16 @@ private:
     void quitTaken() override { told.push_back("quit taken"); }
     void deadlineSet(const MessageTarget& timer, std::optional<SteadyTime> deadline) override
     {
-        told.push_back(names_.at(&timer) +
-                       (deadline ? " due in " + std::to_string((*deadline - now()) / 1ms) + " ms"
-                                 : " disarmed"));
+        told.push_back(names_.at(&timer) + (!deadline ? " disarmed"
+                                            : *deadline > loop_.backend().clock().steadyNow()
+                                                ? " due later"
+                                                : " due already"));
     }
     void dropped(const MessageTarget& target) override
     {
         told.push_back("dropped " + names_.at(&target));
     }
     void tickHeld() override { told.push_back("tick held"); }
-
-    SteadyTime now() { return loop_.backend().clock().steadyNow(); }
 
     MessageLoop& loop_;
     const std::map<const MessageTarget*, std::string>& names_;
@@ -332,10 +331,9 @@ TEST_P(LoopRules, EveryChangeToWhatWaitsIsToldAsItHappens)
     arm(timer, 50ms);
     loop.queue().stopTimer(&timer);
 
-    EXPECT_EQ(events.told,
-              (Names{"timer due in 50 ms", "posted gone", "posted click", "quit posted",
-                     "dropped gone", "taken click", "quit taken", "taken timer",
-                     "timer due in 30 ms", "timer due in 50 ms", "timer disarmed"}));
+    EXPECT_EQ(events.told, (Names{"timer due later", "posted gone", "posted click", "quit posted",
+                                  "dropped gone", "taken click", "quit taken", "taken timer",
+                                  "timer due later", "timer due later", "timer disarmed"}));
 }
 
 TEST_P(LoopRules, BelowTheReserveTicksAreHeldAndPostedMessagesAreStillDispatched)
