@@ -6,6 +6,7 @@
 #include <limits>
 #include <unordered_map>
 
+#include "watch/QueueSummary.h"
 #include "watch/StackSummary.h"
 #include "watch/StateColours.h"
 
@@ -19,6 +20,10 @@ constexpr int LeastTextLines = 2;
 constexpr int MostTextLines = 4;
 constexpr int LegendRow = 18;
 constexpr int AxisHeight = 20;
+// The queue lane: sub-rows for entries waiting at once, under a gap below the plot.
+constexpr int LaneRows = 3;
+constexpr int LaneRowHeight = 14;
+constexpr int LaneGap = 4;
 constexpr int LevelWidth = 50;
 constexpr int SmallPixels = 12;
 constexpr double MaxRowHeight = 22;
@@ -37,6 +42,23 @@ const QColor Grey("#46525e");
 QColor fillOf(RunState state)
 {
     return QColor(colourOf(state).fill);
+}
+
+QColor fillOf(QueueShade shade)
+{
+    return QColor(colourOf(shade).fill);
+}
+
+// Ink on the light shade, white on the others.
+QColor textOn(QueueShade shade)
+{
+    return shade == QueueShade::Tick ? QColor("#1d2630") : QColor(Qt::white);
+}
+
+// "2.3 s"
+QString secondsOf(SteadyTime time)
+{
+    return QString::number(std::chrono::duration<double>(time).count(), 'f', 1) + " s";
 }
 
 QString nameOf(const StackBar& bar)
@@ -138,13 +160,15 @@ StackPicture::StackPicture(QSize size, const QFont& font, const QPaintDevice* de
                            const StackSnapshot& shot)
     : size_(size), font_(smallFont(font)), metrics_(font_, device), shot_(shot),
       textLine_(Margin, TextLineTop, std::max(size.width() - 2 * Margin, 1),
-                textLineHeight(QString::fromStdString(describeStack(shot)), font, device,
-                               std::max(size.width() - 2 * Margin, 1))),
+                textLineHeight(textOf(shot), font, device, std::max(size.width() - 2 * Margin, 1))),
       legend_(0, textLine_.bottom() + 3, size.width(),
               LegendRow *
                   layOutLegend(metrics_, size.width(), textLine_.bottom() + 3, [](int, QPoint) {})),
       plot_(LevelWidth, legend_.bottom() + 5, std::max(size.width() - LevelWidth - Margin, 1),
-            std::max(size.height() - legend_.bottom() - 5 - AxisHeight, 1)),
+            std::max(size.height() - legend_.bottom() - 5 - LaneGap - LaneRows * LaneRowHeight -
+                         AxisHeight,
+                     1)),
+      lane_(plot_.x(), plot_.bottom() + 1 + LaneGap, plot_.width(), LaneRows * LaneRowHeight),
       foldFrom_(foldFromOf(shot)), rows_(foldFrom_ > 0 ? foldFrom_ : std::max(shot.depth, 1)),
       rowHeight_(
           std::clamp(static_cast<double>(plot_.height()) / rows_, MinRowHeight, MaxRowHeight)),
@@ -153,6 +177,98 @@ StackPicture::StackPicture(QSize size, const QFont& font, const QPaintDevice* de
       now_(column(shot.now))
 {
     placeLabels();
+    placeLane();
+}
+
+QString StackPicture::textOf(const StackSnapshot& shot)
+{
+    const std::string queue = describeQueue(shot);
+    return QString::fromStdString(describeStack(shot) + (queue.empty() ? "" : " " + queue));
+}
+
+void StackPicture::placeLane()
+{
+    const std::size_t waiting = std::min(shot_.waiting, shot_.queue.size());
+    std::vector<std::pair<const QueueItem*, bool>> items;
+    for (std::size_t i = 0; i < shot_.queue.size(); ++i)
+        items.emplace_back(&shot_.queue[i], i >= shot_.queue.size() - waiting);
+    std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
+        return a.first->since != b.first->since ? a.first->since < b.first->since
+                                                : a.first->number < b.first->number;
+    });
+    // Each sub-row's right end so far; an entry takes the lowest one it does not overlap, or,
+    // with all of them taken, the one that ends first.
+    int ends[LaneRows];
+    std::fill(std::begin(ends), std::end(ends), std::numeric_limits<int>::min());
+    for (const auto& [item, stillWaiting] : items) {
+        const int left = x(item->since);
+        const int right = x(item->end);
+        if (right <= left)
+            continue;
+        int row = 0;
+        while (row < LaneRows && ends[row] >= left)
+            ++row;
+        if (row == LaneRows)
+            row = static_cast<int>(std::min_element(std::begin(ends), std::end(ends)) -
+                                   std::begin(ends));
+        ends[row] = right;
+        const QRectF box(left, lane_.y() + row * LaneRowHeight + 1, right - left,
+                         LaneRowHeight - 2);
+        QString name = QString::fromStdString(item->name);
+        if (stillWaiting && item->kind == QueueItem::Kind::Tick)
+            name += shadeOf(*item, shot_.now) == QueueShade::Held
+                        ? ", held"
+                        : ", due " + secondsOf(shot_.now - item->since) + " ago";
+        if (box.width() <= metrics_.horizontalAdvance(name) + 6)
+            name.clear();
+        laneItems_.push_back({item, box, name, stillWaiting});
+    }
+}
+
+std::vector<StackPicture::LaneRow> StackPicture::laneRows() const
+{
+    std::vector<LaneRow> rows;
+    for (const LaneItem& placed : laneItems_) {
+        const QueueItem& item = *placed.item;
+        QString text = "Queue: " + QString::fromStdString(item.name);
+        if (placed.waiting)
+            text += shadeOf(item, shot_.now) == QueueShade::Held ? ", held" : ", waiting";
+        else
+            text += ", waited " + secondsOf(item.end - item.since) +
+                    (item.ending == QueueItem::Ending::Dropped ? ", dropped" : ", taken");
+        rows.push_back({text, placed.box.toAlignedRect() & lane_});
+    }
+    return rows;
+}
+
+void StackPicture::paintLane(QPainter& painter, const QRegion& region) const
+{
+    for (const LaneItem& placed : laneItems_) {
+        const QueueItem& item = *placed.item;
+        const QRectF& box = placed.box;
+        if (!region.intersects(box.toAlignedRect()))
+            continue;
+        const QueueShade shade = shadeOf(item, shot_.now);
+        painter.fillRect(box, fillOf(shade));
+        // A held tick was due before the stack guard held it.
+        if (shade == QueueShade::Held && *item.heldSince > item.since)
+            painter.fillRect(
+                QRectF(box.left(), box.top(), x(*item.heldSince) - box.left(), box.height()) & box,
+                fillOf(QueueShade::Tick));
+        if (!placed.waiting) {
+            // The moment it was taken; a dropped entry ends hollow.
+            const QRectF end(box.right() - 2, box.top(), 2, box.height());
+            if (item.ending == QueueItem::Ending::Dropped)
+                painter.fillRect(end, Background);
+            else
+                painter.fillRect(end, Ink);
+        }
+        if (!placed.name.isEmpty()) {
+            painter.setPen(textOn(shade));
+            painter.drawText(box.adjusted(3, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                             placed.name);
+        }
+    }
 }
 
 long long StackPicture::column(SteadyTime time) const
@@ -383,12 +499,13 @@ void StackPicture::paint(QPainter& painter, const QRegion& region) const
         paintLegend(painter);
 
     painter.fillRect(plot_, PlotBackground);
-    const QRect axis(0, plot_.bottom() + 1, size_.width(), AxisHeight);
+    painter.fillRect(lane_, PlotBackground);
+    const QRect axis(0, lane_.bottom() + 1, size_.width(), AxisHeight);
     painter.setPen(Grey);
     // The time axis: now at the right edge, a mark every second.
     if (region.intersects(axis)) {
         const double right = plot_.x() + plot_.width();
-        const double bottom = plot_.y() + plot_.height();
+        const double bottom = lane_.y() + lane_.height();
         const long long seconds =
             std::chrono::duration_cast<std::chrono::seconds>(shot_.span).count();
         for (long long back = 0; back <= seconds; ++back) {
@@ -410,7 +527,13 @@ void StackPicture::paint(QPainter& painter, const QRegion& region) const
                 painter.drawText(QRectF(0, rowTop(row), LevelWidth - 6, rowHeight_),
                                  Qt::AlignRight | Qt::AlignVCenter, levelText(row));
         }
+        painter.drawText(QRectF(0, lane_.y(), LevelWidth - 6, LaneRowHeight),
+                         Qt::AlignRight | Qt::AlignVCenter, "queue");
     }
+    painter.save();
+    painter.setClipRect(lane_, Qt::IntersectClip);
+    paintLane(painter, region);
+    painter.restore();
 
     painter.setClipRect(plot_, Qt::IntersectClip);
     for (const StackBar& bar : shot_.bars) {
@@ -459,7 +582,7 @@ std::optional<StackPicture::Change> StackPicture::since(const StackPicture& earl
     const int right = plot_.x() + plot_.width();
     // The columns since the earlier now, where bars grew, ended and began.
     const int fresh = right - shift;
-    change.repaint += QRect(fresh, plot_.y(), right - fresh, plot_.height());
+    change.repaint += QRect(fresh, plot_.y(), right - fresh, scrolled().height());
     // The folded row's levels reach higher as the stack grows.
     if (foldFrom_ > 0 && levelText(foldFrom_) != earlier.levelText(foldFrom_))
         change.repaint += QRectF(0, rowTop(foldFrom_), LevelWidth, rowHeight_).toAlignedRect();
@@ -495,6 +618,29 @@ std::optional<StackPicture::Change> StackPicture::since(const StackPicture& earl
     // Those gone past the left edge leave their last pixels there.
     for (const auto& [number, old] : before)
         dirty(earlier.place(*old).box.translated(-shift, 0));
+    // The lane's entries likewise; a waiting one is drawn afresh, as its name tells its age.
+    const auto dirtyLane = [&](const QRectF& box) {
+        change.repaint += box.toAlignedRect() & lane_;
+    };
+    std::unordered_map<std::size_t, const LaneItem*> waitedBefore;
+    for (const LaneItem& placed : earlier.laneItems_)
+        waitedBefore.emplace(placed.item->number, &placed);
+    for (const LaneItem& placed : laneItems_) {
+        const auto found = waitedBefore.find(placed.item->number);
+        if (found == waitedBefore.end()) {
+            dirtyLane(placed.box);
+            continue;
+        }
+        const LaneItem& old = *found->second;
+        waitedBefore.erase(found);
+        const QRectF moved = old.box.translated(-shift, 0);
+        if (placed.waiting || old.waiting || moved != placed.box || old.name != placed.name) {
+            dirtyLane(moved);
+            dirtyLane(placed.box);
+        }
+    }
+    for (const auto& [number, old] : waitedBefore)
+        dirtyLane(old->box.translated(-shift, 0));
     // Labels stay at their bars' right ends, where the open ones grow: each is drawn afresh.
     for (const Label& label : earlier.labels_)
         dirty(earlier.extent(label).translated(-shift, 0));

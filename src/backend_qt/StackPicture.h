@@ -17,6 +17,12 @@
 // at a readable size even where a row is thinner than they are, moved up off each other, with
 // a leader line to their bar when off it.
 //
+// Under the plot, on its time axis, the queue lane shows what waited in the GUI thread's
+// queue: each entry from the moment it began to wait to the moment a loop took it, marked
+// there, in the replay tool's colours, named where it fits ("Close() click", "quit request",
+// "Timer1 tick, due 2.3 s ago"); entries waiting at once take sub-rows of their own. An entry
+// that waited less than a column is not drawn.
+//
 // A moment is drawn in a whole pixel column on a grid fixed to the clock, not to `now`. So
 // while the rows stay as they were, a later picture is an earlier one moved left by whole
 // columns, except for the columns since the earlier `now` and the few things drawn otherwise
@@ -43,6 +49,8 @@ public:
     StackPicture(QSize size, const QFont& font, const QPaintDevice* device,
                  const StackSnapshot& shot);
 
+    // The window's line of text: what the stack does now, then what waits in the queue.
+    static QString textOf(const StackSnapshot& shot);
     // Where the window's line of text goes, as many lines high as its words take at this
     // width (two to four); the picture leaves it blank.
     QRect textLine() const { return textLine_; }
@@ -52,6 +60,10 @@ public:
 
     // The area in which the bars scroll.
     QRect plot() const { return plot_; }
+    // The queue lane's, under it.
+    QRect lane() const { return lane_; }
+    // Both, and the gap between: what moves as time goes on.
+    QRect scrolled() const { return plot_.united(lane_); }
 
     enum class Mark { None, Holds, Waits, Folded };
     struct Label {
@@ -69,6 +81,13 @@ public:
     std::vector<QString> rowTexts() const;
     // Where row `row` (1: the bottom one) lies.
     QRect rowPlace(int row) const;
+    // One line for each entry drawn in the queue lane, in the order they began to wait, and
+    // where it lies: "Queue: Close() click, waited 0.8 s, taken".
+    struct LaneRow {
+        QString text;
+        QRect place;
+    };
+    std::vector<LaneRow> laneRows() const;
 
     struct Change {
         int shift = 0;   // columns the earlier picture's plot moves left
@@ -81,6 +100,12 @@ private:
     struct BarPlace {
         QRectF box; // the bar itself
         Mark mark;  // the outline drawn inside the box, if any
+    };
+    struct LaneItem {
+        const QueueItem* item;
+        QRectF box;
+        QString name; // written inside its box, if it fits
+        bool waiting; // still, at the snapshot's moment
     };
 
     long long column(SteadyTime time) const;
@@ -95,6 +120,8 @@ private:
     QRect levelColumn() const;
     QRectF extent(const Label& label) const;
     void placeLabels();
+    void placeLane();
+    void paintLane(QPainter& painter, const QRegion& region) const;
     void paintLegend(QPainter& painter) const;
     void paintLabel(QPainter& painter, const Label& label) const;
 
@@ -105,10 +132,12 @@ private:
     QRect textLine_;
     QRect legend_; // its rows wrapped at the width there is
     QRect plot_;
+    QRect lane_;
     int foldFrom_ = 0; // the lowest folded level; 0: none folded
     int rows_;
     double rowHeight_;
     double columnNanoseconds_;
     long long now_; // the column of the snapshot's now
     std::vector<Label> labels_;
+    std::vector<LaneItem> laneItems_; // in the order they began to wait
 };

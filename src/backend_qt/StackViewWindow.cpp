@@ -14,7 +14,6 @@
 #include "StackPicture.h"
 #include "StackViewPlacement.h"
 #include "WindowSizeHints.h"
-#include "watch/StackSummary.h"
 
 namespace {
 
@@ -64,8 +63,7 @@ StackViewWindow::StackViewWindow() : textLine_(this), rows_(this)
 void StackViewWindow::describe()
 {
     // Qt tells a screen reader of every call, even with the same text: only when it changes.
-    if (const QString text = QString::fromStdString(describeStack(shot_));
-        text != textLine_.text()) {
+    if (const QString text = StackPicture::textOf(shot_); text != textLine_.text()) {
         const QString before = textLine_.text();
         textLine_.setText(text);
         QAccessibleTextUpdateEvent told(&textLine_, 0, before, text);
@@ -87,17 +85,18 @@ void StackViewWindow::display(StackSnapshot snapshot)
     const StackPicture next(size(), font(), this, shot_);
     layOut(next);
     std::vector<StackRowList::Row> rows;
+    const QPoint origin = next.scrolled().topLeft();
     const std::vector<QString> texts = next.rowTexts();
     for (std::size_t row = 0; row < texts.size(); ++row)
-        rows.push_back(
-            {texts[row],
-             next.rowPlace(static_cast<int>(row) + 1).translated(-next.plot().topLeft())});
+        rows.push_back({texts[row], next.rowPlace(static_cast<int>(row) + 1).translated(-origin)});
+    for (const StackPicture::LaneRow& row : next.laneRows())
+        rows.push_back({row.text, row.place.translated(-origin)});
     if (rows != rows_.rows())
         rows_.setRows(std::move(rows));
     if (const std::optional<StackPicture::Change> change = next.since(earlier)) {
         // Qt moves what it has yet to repaint along with the pixels.
         if (change->shift > 0)
-            scroll(-change->shift, 0, next.plot());
+            scroll(-change->shift, 0, next.scrolled());
         update(change->repaint);
     } else {
         update();
@@ -164,8 +163,8 @@ void StackViewWindow::layOut(const StackPicture& picture)
     // Its words may take another line at this width.
     if (textLine_.geometry() != picture.textLine())
         textLine_.setGeometry(picture.textLine());
-    if (rows_.geometry() != picture.plot())
-        rows_.setGeometry(picture.plot());
+    if (rows_.geometry() != picture.scrolled())
+        rows_.setGeometry(picture.scrolled());
 }
 
 void StackViewWindow::resizeEvent(QResizeEvent*)

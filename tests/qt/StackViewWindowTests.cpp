@@ -20,7 +20,9 @@
 #include "backend_qt/QtAccessibility.h"
 #include "backend_qt/StackPicture.h"
 #include "backend_qt/StackViewWindow.h"
+#include "components/TButton.h"
 #include "components/TTimer.h"
+#include "loop/Message.h"
 #include "program/VantrelWords.h"
 #include "watch/StateColours.h"
 
@@ -150,8 +152,41 @@ std::string firstDifference(const QImage& shown, const QImage& whole)
 class ModelFeed {
 public:
     explicit ModelFeed(TComponent& owner)
-        : timer1_(timer(owner, "Timer1")), timer2_(timer(owner, "Timer2"))
+        : timer1_(timer(owner, "Timer1")), timer2_(timer(owner, "Timer2")),
+          heartbeat_(timer(owner, "Timer3")), button_(*new TButton(&owner))
     {
+        button_.Caption = "Timer OFF";
+    }
+
+    // The heartbeat's tick falls due at `due` and waits until `taken`.
+    void lateHeartbeat(int due, int taken)
+    {
+        this->due(due - 1, [this, due] {
+            queue_.deadlineSet(heartbeat_, milliseconds(due), milliseconds(due - 1));
+        });
+        this->due(taken, [this, taken] {
+            queue_.taken({MessageKind::Tick, &heartbeat_}, milliseconds(taken));
+            queue_.deadlineSet(heartbeat_, std::nullopt, milliseconds(taken));
+        });
+    }
+    // The heartbeat's tick falls due at `due`, and the stack guard holds it from `held` on.
+    void heldHeartbeat(int due, int held)
+    {
+        this->due(due - 1, [this, due] {
+            queue_.deadlineSet(heartbeat_, milliseconds(due), milliseconds(due - 1));
+        });
+        this->due(held, [this, held] { queue_.tickHeld(milliseconds(held)); });
+    }
+    // "Timer OFF" clicked at `made`, collected by the loop at `posted` and taken at `taken`.
+    void click(int made, int posted, int taken)
+    {
+        due(posted, [this, made, posted] {
+            queue_.posted({MessageKind::Click, &button_}, milliseconds(made),
+                          milliseconds(posted));
+        });
+        due(taken, [this, taken] {
+            queue_.taken({MessageKind::Click, &button_}, milliseconds(taken));
+        });
     }
 
     // A tick of "Timer1" or "Timer2" dispatched at `ms`.
@@ -212,6 +247,8 @@ public:
             due_.begin()->second();
             due_.erase(due_.begin());
         }
+        // As the watcher does at each poll.
+        queue_.settle(milliseconds(ms));
         return recent_.snapshot(model_, queue_, milliseconds(ms));
     }
 
@@ -227,6 +264,8 @@ private:
 
     TTimer& timer1_;
     TTimer& timer2_;
+    TTimer& heartbeat_;
+    TButton& button_;
     RecentStack recent_{Span};
     StackModel model_{recent_, vantrelWords()};
     QueueModel queue_{recent_};
@@ -237,11 +276,26 @@ private:
 // depths that 4 s, 10 s and a minute of one give in the real program.
 constexpr int StandstillFrom = 5'000;
 constexpr int StandstillTicks = 64;
+// With Waiting, the queue has entries that wait too: the heartbeat's tick and a click made
+// during each quiet run wait until it is over, and once the standstill is deep the heartbeat's
+// tick is held.
+enum class Queue { Quiet, Waiting };
+void feedStandstillWith(ModelFeed& feed, Queue queue)
+{
+    for (int at = 0; at < StandstillFrom; at += 1'000) {
+        feed.quietRun(at, "Timer1");
+        if (queue == Queue::Waiting) {
+            feed.lateHeartbeat(at + 40, at + 152);
+            feed.click(at + 60, at + 151, at + 153);
+        }
+    }
+    feed.standstill(StandstillFrom, StandstillTicks);
+    if (queue == Queue::Waiting)
+        feed.heldHeartbeat(StandstillFrom + 8'700, StandstillFrom + 8'720);
+}
 void feedStandstill(ModelFeed& feed)
 {
-    for (int at = 0; at < StandstillFrom; at += 1'000)
-        feed.quietRun(at, "Timer1");
-    feed.standstill(StandstillFrom, StandstillTicks);
+    feedStandstillWith(feed, Queue::Quiet);
 }
 // The moment at which a standstill made at StandstillFrom has `ticks` ticks on top.
 int afterTicks(int ticks)
@@ -298,16 +352,16 @@ TEST_F(StackView, WhatTheWindowHoldsIsTheWholePictureAfterEverySnapshot)
 }
 
 // As a standstill forms and deepens, its labels appear, the folded row's levels and count
-// grow with every tick and the labels at the bars' right ends move with the scrolling.
+// grow with every tick and the labels at the bars' right ends move with the scrolling; in the
+// queue lane entries wait, are taken and scroll away, and a held tick's age grows.
 TEST_F(StackView, WhatTheWindowHoldsIsTheWholePictureWhileAStandstillDeepens)
 {
     newForm(200, 100);
     StackViewWindow view;
     ModelFeed feed(application);
-    feedStandstill(feed);
+    feedStandstillWith(feed, Queue::Waiting);
     expectWholePictureAfterEach(
-        view, [&](int now) { return feed.at(now); },
-        framesBetween(StandstillFrom - 1'000, afterTicks(12)));
+        view, [&](int now) { return feed.at(now); }, framesBetween(0, afterTicks(12)));
 }
 
 TEST_F(StackView, TheTextLineSaysInWordsWhatTheStackDoesNow)
