@@ -136,6 +136,7 @@ TEST_F(ScenarioTool, TheStackSummaryOfAStandstillShowsTheWaitingRunAboveTheHolde
               "      Timer2Timer\n"
               "        Function2 (Timer2), calling Function1 since 3.000 s\n"
               "          Function1 (Timer2), waiting in its loop since 3.000 s\n"
+              "queue at the end: empty\n"
               "standstill: Function1 (Timer2) has waited since 3.000 s for Function1Busy, held "
               "by Function1 (Timer1) below it\n"
               "Function1Busy: true\n"
@@ -180,7 +181,11 @@ TEST_F(ScenarioTool, AProgramThatEndsAtTheEndTimeHasEnded)
                                     end + "\n");
         const Result result = run("--stack close.scenario");
         ASSERT_EQ(result.status, 0) << result.err;
-        const std::string summary = result.out.substr(result.out.find("\n--\n") + 4);
+        std::string summary = result.out.substr(result.out.find("\n--\n") + 4);
+        // What still waited is no matter here.
+        const std::size_t queue = summary.find("queue at the end: ");
+        ASSERT_NE(queue, std::string::npos) << summary;
+        summary.erase(queue, summary.find('\n', queue) + 1 - queue);
         EXPECT_EQ(summary.substr(0, summary.find("message pump")),
                   "the program ended at 09:00:02 (2.000 s) with exit status 0\n"
                   "call stack: empty\n"
@@ -347,8 +352,14 @@ TEST_F(ScenarioTool, PictureAndTraceHoldOneBarAndOneSpanPerHandlerAndRun)
         SCOPED_TRACE(event.dump());
         ASSERT_TRUE(event["name"].is_string());
         ASSERT_EQ(event["pid"], 1);
-        ASSERT_EQ(event["tid"], 1);
         const std::string phase = event["ph"];
+        // The queue's length is a counter of the process, on no thread.
+        if (phase == "C") {
+            ASSERT_EQ(event["name"], "queue");
+            ASSERT_GE(event["args"]["waiting"].get<int>(), 0);
+            continue;
+        }
+        ASSERT_EQ(event["tid"], 1);
         if (phase == "M")
             continue;
         ASSERT_TRUE(event["ts"].is_number());
