@@ -1,6 +1,7 @@
 // vantrel-scenario end to end: the built tool replays scenarios in a process of its own, as a
-// user runs it; its conventions, the stack summary of a standstill, SaveLog, and that the
-// picture and the trace hold one bar or span per handler and per run of the log.
+// user runs it; its conventions, the stack summary of a standstill, SaveLog, that the picture
+// and the trace hold one bar or span per handler and per run of the log, and what the
+// picture's queue lane and the --stack output's queue lines show.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -385,6 +386,119 @@ TEST_F(ScenarioTool, PictureAndTraceHoldOneBarAndOneSpanPerHandlerAndRun)
     }
     EXPECT_EQ(spans, bars);
     EXPECT_EQ(logLines, std::count(plain.out.begin(), plain.out.end(), '\n'));
+}
+
+// One item of the picture's queue lane: its title and where its bar runs.
+struct LaneBar {
+    std::string title;
+    double y;
+    double left;
+    double right;
+};
+
+double attribute(const std::string& element, const std::string& name)
+{
+    const std::size_t at = element.find(" " + name + "=\"");
+    return at == std::string::npos ? -1 : std::stod(element.substr(at + name.size() + 3));
+}
+
+std::vector<LaneBar> laneOf(const std::string& svg)
+{
+    std::vector<LaneBar> lane;
+    const std::string opening = "<g class=\"queue\"><title>";
+    for (std::size_t at = svg.find(opening); at != std::string::npos;
+         at = svg.find(opening, at + 1)) {
+        const std::size_t title = at + opening.size();
+        const std::string group = svg.substr(title, svg.find("</g>", title) - title);
+        LaneBar bar{group.substr(0, group.find("</title>")), -1, 1e9, -1};
+        for (std::size_t rect = group.find("<rect"); rect != std::string::npos;
+             rect = group.find("<rect", rect + 1)) {
+            const std::string element = group.substr(rect, group.find('>', rect) - rect);
+            bar.y = attribute(element, "y");
+            bar.left = std::min(bar.left, attribute(element, "x"));
+            bar.right = std::max(bar.right, attribute(element, "x") + attribute(element, "width"));
+        }
+        lane.push_back(bar);
+    }
+    return lane;
+}
+
+TEST_F(ScenarioTool, TheQueueLaneShowsWhatWaitedWithoutOverlapsAndLeavesOutWhatWasTakenAtOnce)
+{
+    struct Case {
+        const char* name;
+        const char* scenario;
+        std::vector<std::string> shown;   // whole titles
+        std::vector<std::string> leftOut; // beginnings of titles
+        const char* stackPart;            // a part of the --stack output
+    };
+    const Case cases[] = {
+        {"clicks made during a computation",
+         "click \"Timer ON\"\n"
+         "at 1100ms\n"
+         "click \"Application->Terminate()\"\n"
+         "click \"Close()\"\n"
+         "end 5s\n",
+         {"Application-&gt;Terminate() click, 1.100 s to 1.200 s, posted at 1.200 s, taken",
+          "Close() click, 1.100 s to 1.200 s, posted at 1.200 s, taken",
+          // Taken the moment it was posted, yet shown: one per action.
+          "quit request, 1.200 s to 1.200 s, taken",
+          "Timer3 tick, due 1.100 s to 1.200 s, still waiting at the end"},
+         // The heartbeat's ticks before the computation and Timer1's first were taken at once.
+         {"Timer3 tick, due 0.", "Timer3 tick, due 1.000 s", "Timer1 tick"},
+         "09:00:01 Application->Terminate()\n"
+         "~ queue: Close() click; quit request; Timer3 tick, due 0.100 s ago\n"
+         "09:00:01 Close()\n"
+         "~ queue: quit request; Timer3 tick, due 0.100 s ago\n"
+         "--\n"
+         "the program ended at 09:00:01 (1.200 s)"},
+        {"ticks due during a computation",
+         "computation 2500ms\n"
+         "click \"Timer ON\"\n"
+         "end 4500ms\n",
+         {"Timer3 tick, due 1.100 s to 3.500 s, taken",
+          "Timer1 tick, due 2.000 s to 3.500 s, taken",
+          "Timer2 tick, due 3.000 s to 4.500 s, still waiting at the end",
+          "Timer1 tick, due 4.000 s to 4.500 s, still waiting at the end"},
+         {"Timer1 tick, due 1.000 s", "Timer1 tick, due 3.000 s", "Timer3 tick, due 1.000 s"},
+         "  09:00:03 Timer1 finished Function1...\n"
+         "  ~ queue: Timer3 tick, due 2.400 s ago; Timer1 tick, due 1.500 s ago; Timer2 tick, "
+         "due 0.500 s ago\n"
+         "09:00:03 Timer1 Entered\n"
+         "~ queue: Timer2 tick, due 0.500 s ago\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write("queue.scenario", c.scenario);
+        const Result result = run("--stack --svg queue.svg queue.scenario");
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_NE(result.out.find(c.stackPart), std::string::npos) << result.out;
+        const std::string svg = readFile(dir / "queue.svg");
+        const std::vector<LaneBar> lane = laneOf(svg);
+        for (const std::string& title : c.shown) {
+            EXPECT_EQ(std::count_if(lane.begin(), lane.end(),
+                                    [&](const LaneBar& bar) { return bar.title == title; }),
+                      1)
+                << title << "\n"
+                << svg;
+        }
+        for (const std::string& beginning : c.leftOut) {
+            for (const LaneBar& bar : lane)
+                EXPECT_NE(bar.title.rfind(beginning, 0), 0u) << bar.title;
+        }
+        // Items in one sub-row follow one another; none covers another.
+        std::vector<LaneBar> byRow = lane;
+        std::sort(byRow.begin(), byRow.end(), [](const LaneBar& a, const LaneBar& b) {
+            return a.y != b.y ? a.y < b.y : a.left < b.left;
+        });
+        for (std::size_t i = 0; i < byRow.size(); ++i) {
+            EXPECT_GT(byRow[i].right, byRow[i].left) << byRow[i].title;
+            if (i > 0 && byRow[i].y == byRow[i - 1].y) {
+                EXPECT_GE(byRow[i].left, byRow[i - 1].right)
+                    << byRow[i - 1].title << " / " << byRow[i].title;
+            }
+        }
+    }
 }
 
 } // namespace

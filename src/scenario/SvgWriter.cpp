@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "text/SysUtils.h"
 #include "watch/StateColours.h"
@@ -12,8 +13,14 @@ namespace {
 constexpr double Width = 1280;
 constexpr double PlotLeft = 64;
 constexpr double PlotRight = Width - 40;
-constexpr double PlotTop = 92;
+constexpr double PlotTop = 110;
 constexpr double MaxPlotHeight = 560;
+// The queue lane below the plot: its sub-rows shrink from this height only when many items
+// wait at once.
+constexpr double LaneGap = 10;
+constexpr double MaxLaneHeight = 72;
+constexpr double MaxSubRowHeight = 12;
+constexpr const char* Ink = "#1d2630";
 
 std::string escape(const std::string& text)
 {
@@ -58,6 +65,16 @@ std::string seconds(SteadyTime time)
     return text;
 }
 
+// Dark text on a light fill, white on a dark one.
+const char* textOn(const char* fill)
+{
+    unsigned red = 0;
+    unsigned green = 0;
+    unsigned blue = 0;
+    std::sscanf(fill, "#%2x%2x%2x", &red, &green, &blue);
+    return 0.299 * red + 0.587 * green + 0.114 * blue > 150 ? Ink : "#ffffff";
+}
+
 class Picture {
 public:
     Picture(std::ostream& out, const Replay& replay) : out_(out), replay_(replay)
@@ -69,7 +86,8 @@ public:
         rowHeight_ = std::clamp(MaxPlotHeight / rows_, 4.0, 22.0);
         span_ = std::max(replay.stoppedAt, SteadyTime(std::chrono::milliseconds(1)));
         plotBottom_ = PlotTop + rows_ * rowHeight_;
-        height_ = plotBottom_ + 52;
+        layOutLane();
+        height_ = laneBottom_ + 52;
     }
 
     void draw()
@@ -84,10 +102,20 @@ public:
         for (const Replay::Bar& bar : replay_.bars)
             drawBar(bar);
         marks();
+        lane();
         out_ << "</svg>\n";
     }
 
 private:
+    // A queue item as the lane draws it: where its bar runs and in which sub-row.
+    struct LaneItem {
+        const QueueItem* item;
+        SteadyTime end;
+        double left;
+        double right;
+        int subRow = 0;
+    };
+
     double x(SteadyTime time) const
     {
         const double share =
@@ -115,7 +143,8 @@ private:
         for (const Replay::Flag& flag : replay_.flags)
             detail += " " + flag.name + (flag.set ? " true," : " false,");
         detail += " work buffers held: " + std::to_string(replay_.buffersHeld) +
-                  ". Rows: the call stack, outermost at the bottom.";
+                  ". Rows: the call stack, outermost at the bottom; under it, what waited in "
+                  "the queue.";
         if (replay_.standstill) {
             const Replay::Bar& waiting = replay_.bars[replay_.standstill->waiting];
             headline += ": standstill since " + FormatDateTime("HH:NN:SS", wallAt(waiting.begin));
@@ -157,6 +186,36 @@ private:
             out_ << "<text x=\"" << number(at + 19) << "\" y=\"" << number(y + 11)
                  << "\" font-size=\"13\" fill=\"#1d2630\">standstill: waiter and holder</text>\n";
         }
+        queueLegend();
+    }
+
+    // The queue lane's shades and the marks of how an item ended.
+    void queueLegend()
+    {
+        double at = PlotLeft;
+        const double y = 84;
+        const auto label = [&](double from, const char* text) {
+            out_ << "<text x=\"" << number(from) << "\" y=\"" << number(y + 11)
+                 << "\" font-size=\"13\" fill=\"" << Ink << "\">" << text << "</text>\n";
+            at = from + 7.2 * static_cast<double>(std::string(text).size()) + 22;
+        };
+        for (const QueueShade shade :
+             {QueueShade::Input, QueueShade::Quit, QueueShade::Tick, QueueShade::Held}) {
+            const StateColour c = colourOf(shade);
+            out_ << "<rect x=\"" << number(at) << "\" y=\"" << number(y) << "\" width=\"14\" "
+                 << "height=\"12\" fill=\"" << c.fill << "\"/>\n";
+            label(at + 19, c.label);
+        }
+        const char* sample = colourOf(QueueShade::Input).fill;
+        out_ << "<rect x=\"" << number(at) << "\" y=\"" << number(y) << "\" width=\"14\" "
+             << "height=\"12\" fill=\"" << sample << "\"/>\n";
+        takenMark(at + 14, y, 12);
+        label(at + 19, "taken");
+        out_ << "<rect x=\"" << number(at) << "\" y=\"" << number(y) << "\" width=\"14\" "
+             << "height=\"12\" fill=\"" << sample << "\"/>\n";
+        droppedMark(at + 14, y, 12);
+        label(at + 23, "dropped");
+        label(at, "(still waiting at the end: no mark, to the right edge)");
     }
 
     LocalTime wallAt(SteadyTime time) const
@@ -187,6 +246,12 @@ private:
         out_ << "<rect x=\"" << number(PlotLeft) << "\" y=\"" << number(PlotTop) << "\" width=\""
              << number(PlotRight - PlotLeft) << "\" height=\"" << number(plotBottom_ - PlotTop)
              << "\" fill=\"#f6f7f9\"/>\n";
+        out_ << "<rect x=\"" << number(PlotLeft) << "\" y=\"" << number(laneTop_) << "\" width=\""
+             << number(PlotRight - PlotLeft) << "\" height=\"" << number(laneBottom_ - laneTop_)
+             << "\" fill=\"#f6f7f9\"/>\n";
+        out_ << "<text x=\"" << number(PlotLeft - 8) << "\" y=\""
+             << number(laneTop_ + std::min(laneBottom_ - laneTop_, 2 * MaxSubRowHeight) / 2 + 4)
+             << "\" font-size=\"11\" text-anchor=\"end\" fill=\"#46525e\">queue</text>\n";
         for (long long at = 0; at <= spanMs; at += step) {
             std::string label = FormatDateTime("HH:NN:SS", wallAt(Milliseconds(at)));
             if (step < 1000) {
@@ -197,14 +262,14 @@ private:
             }
             const double position = x(Milliseconds(at));
             out_ << "<line x1=\"" << number(position) << "\" y1=\"" << number(PlotTop) << "\" x2=\""
-                 << number(position) << "\" y2=\"" << number(plotBottom_ + 4)
+                 << number(position) << "\" y2=\"" << number(laneBottom_ + 4)
                  << "\" stroke=\"#d5d9de\"/>\n";
-            out_ << "<text x=\"" << number(position) << "\" y=\"" << number(plotBottom_ + 18)
+            out_ << "<text x=\"" << number(position) << "\" y=\"" << number(laneBottom_ + 18)
                  << "\" font-size=\"12\" text-anchor=\"middle\" fill=\"#46525e\">" << label
                  << "</text>\n";
         }
         out_ << "<text x=\"" << number((PlotLeft + PlotRight) / 2) << "\" y=\""
-             << number(plotBottom_ + 40) << "\" font-size=\"13\" text-anchor=\"middle\" "
+             << number(laneBottom_ + 40) << "\" font-size=\"13\" text-anchor=\"middle\" "
              << "fill=\"#46525e\">virtual time (the wall clock of the log's stamps)</text>\n";
         // Depth labels: every row when they fit, else every fifth or tenth.
         const int every = rowHeight_ >= 12 ? 1 : rowHeight_ >= 5 ? 5 : 10;
@@ -278,12 +343,142 @@ private:
         }
     }
 
+    // Which queue items the lane draws and in which sub-row: a tick that waited less than a
+    // pixel cannot be seen and is left out, as the heartbeat's taken at once would flood the
+    // picture; input and the quit request, one per action, always show, at least as a sliver.
+    // Each item takes the first sub-row free at its left edge, so none covers another.
+    void layOutLane()
+    {
+        for (const QueueItem& item : replay_.queueItems) {
+            const SteadyTime end =
+                item.ending == QueueItem::Ending::Waiting ? replay_.stoppedAt : item.end;
+            double left = x(item.since);
+            double right = x(end);
+            if (item.kind == QueueItem::Kind::Tick && right - left < 1)
+                continue;
+            // A sliver at the right edge grows leftwards, inside the plot.
+            right = std::max(right, left + 4);
+            if (right > PlotRight) {
+                right = PlotRight;
+                left = std::min(left, right - 4);
+            }
+            laneItems_.push_back({&item, end, left, right});
+        }
+        std::stable_sort(laneItems_.begin(), laneItems_.end(),
+                         [](const LaneItem& a, const LaneItem& b) { return a.left < b.left; });
+        std::vector<double> freeFrom; // per sub-row, where its last item's marks end
+        for (LaneItem& lane : laneItems_) {
+            const double reach =
+                lane.right + (lane.item->ending == QueueItem::Ending::Dropped ? 4 : 1);
+            const auto row = std::find_if(freeFrom.begin(), freeFrom.end(),
+                                          [&](double from) { return from <= lane.left; });
+            lane.subRow = static_cast<int>(row - freeFrom.begin());
+            if (row == freeFrom.end())
+                freeFrom.push_back(reach);
+            else
+                *row = reach;
+        }
+        const int subRows = std::max<int>(1, static_cast<int>(freeFrom.size()));
+        subRowHeight_ = std::clamp(MaxLaneHeight / subRows, 4.0, MaxSubRowHeight);
+        laneTop_ = plotBottom_ + LaneGap;
+        laneBottom_ = laneTop_ + subRows * subRowHeight_;
+    }
+
+    // A dark end with a white seam before it, so that it shows on the darkest fill too.
+    void takenMark(double at, double top, double height)
+    {
+        out_ << "<rect x=\"" << number(at - 2.5) << "\" y=\"" << number(top)
+             << "\" width=\"1\" height=\"" << number(height) << "\" fill=\"#ffffff\"/>\n";
+        out_ << "<rect x=\"" << number(at - 1.5) << "\" y=\"" << number(top)
+             << "\" width=\"1.5\" height=\"" << number(height) << "\" fill=\"" << Ink << "\"/>\n";
+    }
+
+    void droppedMark(double at, double top, double height)
+    {
+        const double middle = top + height / 2;
+        const double arm = std::min(3.5, height / 2);
+        out_ << "<path d=\"M" << number(at - arm) << ' ' << number(middle - arm) << " l"
+             << number(2 * arm) << ' ' << number(2 * arm) << " m0 " << number(-2 * arm) << " l"
+             << number(-2 * arm) << ' ' << number(2 * arm) << "\" stroke=\"" << Ink
+             << "\" stroke-width=\"1.5\" fill=\"none\"/>\n";
+    }
+
+    void lane()
+    {
+        const double gap = subRowHeight_ >= 8 ? 1 : 0.25;
+        for (const LaneItem& lane : laneItems_) {
+            const QueueItem& item = *lane.item;
+            const double top = laneTop_ + lane.subRow * subRowHeight_ + gap;
+            const double height = subRowHeight_ - 2 * gap;
+            out_ << "<g class=\"queue\"><title>" << escape(item.name) << ", "
+                 << (item.kind == QueueItem::Kind::Tick ? "due " : "") << seconds(item.since)
+                 << " to " << seconds(lane.end);
+            if (item.queued > item.since)
+                out_ << ", posted at " << seconds(item.queued);
+            if (item.heldSince)
+                out_ << ", held from " << seconds(*item.heldSince);
+            switch (item.ending) {
+            case QueueItem::Ending::Taken:
+                out_ << ", taken";
+                break;
+            case QueueItem::Ending::Dropped:
+                out_ << ", dropped";
+                break;
+            case QueueItem::Ending::Waiting:
+                out_ << ", still waiting at the end";
+                break;
+            }
+            out_ << "</title>\n";
+            // A held tick in two shades: due until the guard first held it, held from then.
+            struct Piece {
+                double from;
+                double to;
+                const char* fill;
+            };
+            std::vector<Piece> pieces;
+            if (item.heldSince && *item.heldSince > item.since) {
+                const double held = std::clamp(x(*item.heldSince), lane.left, lane.right);
+                pieces.push_back({lane.left, held, colourOf(shadeOf(item, item.since)).fill});
+                pieces.push_back({held, lane.right, colourOf(shadeOf(item, *item.heldSince)).fill});
+            } else {
+                pieces.push_back({lane.left, lane.right, colourOf(shadeOf(item, lane.end)).fill});
+            }
+            for (const Piece& piece : pieces) {
+                if (piece.to > piece.from)
+                    out_ << "<rect x=\"" << number(piece.from) << "\" y=\"" << number(top)
+                         << "\" width=\"" << number(piece.to - piece.from) << "\" height=\""
+                         << number(height) << "\" fill=\"" << piece.fill << "\"/>\n";
+            }
+            if (item.ending == QueueItem::Ending::Taken)
+                takenMark(lane.right, top, height);
+            else if (item.ending == QueueItem::Ending::Dropped)
+                droppedMark(lane.right, top, height);
+            // The name goes in the widest piece, in a colour that reads on its fill.
+            const Piece& widest =
+                *std::max_element(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) {
+                    return a.to - a.from < b.to - b.from;
+                });
+            const double fontSize = std::min(10.0, height - 1);
+            const double textWidth = 7.0 * static_cast<double>(item.name.size()) * fontSize / 12.0;
+            if (fontSize >= 7 && widest.to - widest.from > textWidth + 10)
+                out_ << "<text x=\"" << number(widest.from + 3) << "\" y=\""
+                     << number(top + height / 2 + fontSize * 0.35) << "\" font-size=\""
+                     << number(fontSize) << "\" fill=\"" << textOn(widest.fill) << "\">"
+                     << escape(item.name) << "</text>\n";
+            out_ << "</g>\n";
+        }
+    }
+
     std::ostream& out_;
     const Replay& replay_;
     int rows_;
     double rowHeight_;
     SteadyTime span_;
     double plotBottom_;
+    std::vector<LaneItem> laneItems_; // in the order of their left edges
+    double subRowHeight_ = MaxSubRowHeight;
+    double laneTop_ = 0;
+    double laneBottom_ = 0;
     double height_;
 };
 
