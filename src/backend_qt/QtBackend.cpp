@@ -19,7 +19,7 @@ QtBackend::QtBackend()
 
 std::unique_ptr<Peer> QtBackend::createPeer(TControl& control)
 {
-    std::unique_ptr<QtPeer> peer = newQtPeer(control, loop().queue());
+    std::unique_ptr<QtPeer> peer = newQtPeer(control, loop().queue(), inputMoments_);
     peer->mirrorAll();
     return peer;
 }
@@ -27,6 +27,7 @@ std::unique_ptr<Peer> QtBackend::createPeer(TControl& control)
 void QtBackend::poll()
 {
     tellPolled();
+    inputMoments_.collecting();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
@@ -40,6 +41,7 @@ void QtBackend::waitUntil(std::optional<SteadyTime> deadline)
         const auto milliseconds = std::chrono::ceil<Milliseconds>(remaining).count();
         wakeUp_.start(static_cast<int>(std::min<decltype(milliseconds)>(milliseconds, INT_MAX)));
     }
+    inputMoments_.collecting();
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     wakeUp_.stop();
 }

@@ -1,10 +1,12 @@
 // The backend that draws real windows with Qt 6 Widgets. It needs a QApplication on the
 // calling thread and runs on that thread only. Qt's callbacks only post messages to the
-// queue of the loop created on this backend; handlers run when that loop takes them.
+// queue of the loop created on this backend, with the moment the user made them; handlers run
+// when that loop takes them.
 #pragma once
 
 #include <QTimer>
 
+#include "InputMoments.h"
 #include "components/Peer.h"
 #include "loop/Backend.h"
 #include "loop/Clock.h"
@@ -24,5 +26,6 @@ public:
 
 private:
     RealClock clock_;
+    InputMoments inputMoments_{clock_};
     QTimer wakeUp_;
 };

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <algorithm>
 
+#include "InputMoments.h"
 #include "QtAccessibility.h"
 #include "components/TButton.h"
 #include "components/TCheckBox.h"
@@ -122,13 +123,14 @@ void QtLabelPeer::changed(Aspect aspect)
     }
 }
 
-QtButtonPeer::QtButtonPeer(TButton& button, MessageQueue& queue)
+QtButtonPeer::QtButtonPeer(TButton& button, MessageQueue& queue, InputMoments& moments)
     : QtPeer(button, new QPushButton(parentWidget(button)))
 {
     // Enter presses the focused button, as Space does.
     this->button()->setAutoDefault(true);
-    QObject::connect(this->button(), &QPushButton::clicked, [&button, &queue] {
-        queue.post({MessageKind::Click, &button});
+    moments.watch(*this->button());
+    QObject::connect(this->button(), &QPushButton::clicked, [&button, &queue, &moments] {
+        queue.post({.kind = MessageKind::Click, .target = &button, .made = moments.takeMade()});
     });
 }
 
@@ -146,15 +148,19 @@ void QtButtonPeer::changed(Aspect aspect)
         QtPeer::changed(aspect);
 }
 
-QtCheckBoxPeer::QtCheckBoxPeer(TCheckBox& checkBox, MessageQueue& queue)
+QtCheckBoxPeer::QtCheckBoxPeer(TCheckBox& checkBox, MessageQueue& queue, InputMoments& moments)
     : QtPeer(checkBox, new QCheckBox(parentWidget(checkBox))), component_(checkBox)
 {
     // Every toggle but the peer's own mirroring of Checked is input: a click, a key, and a
     // screen reader's toggle action, which emits no click.
+    moments.watch(*this->checkBox());
     QObject::connect(this->checkBox(), &QCheckBox::toggled,
-                     [this, &checkBox, &queue](bool checked) {
+                     [this, &checkBox, &queue, &moments](bool checked) {
                          if (!mirroring_)
-                             queue.post({MessageKind::Toggle, &checkBox, checked});
+                             queue.post({.kind = MessageKind::Toggle,
+                                         .target = &checkBox,
+                                         .checked = checked,
+                                         .made = moments.takeMade()});
                      });
 }
 

@@ -1,13 +1,14 @@
 // Peers of the simple controls: the panel, the label, the push button and the check box.
-// Input on them is only posted to the application's queue; the handler runs when the loop
-// takes the message. Buttons and check boxes carry their caption as accessible name, and
-// Enter presses a focused button as Space does. The panel is a panel to a screen reader; the
-// label's text is read through the text interface on request and never announced as it
-// changes (see QtAccessibility.h).
+// Input on them is only posted to the application's queue, with the moment the user made it
+// (InputMoments.h); the handler runs when the loop takes the message. Buttons and check boxes carry
+// their caption as accessible name, and Enter presses a focused button as Space does. The panel is
+// a panel to a screen reader; the label's text is read through the text interface on request and
+// never announced as it changes (see QtAccessibility.h).
 #pragma once
 
 #include "QtPeer.h"
 
+class InputMoments;
 class MessageQueue;
 class QCheckBox;
 class QPushButton;
@@ -31,7 +32,7 @@ public:
 
 class QtButtonPeer final : public QtPeer {
 public:
-    QtButtonPeer(TButton& button, MessageQueue& queue);
+    QtButtonPeer(TButton& button, MessageQueue& queue, InputMoments& moments);
     void changed(Aspect aspect) override;
 
 private:
@@ -40,7 +41,7 @@ private:
 
 class QtCheckBoxPeer final : public QtPeer {
 public:
-    QtCheckBoxPeer(TCheckBox& checkBox, MessageQueue& queue);
+    QtCheckBoxPeer(TCheckBox& checkBox, MessageQueue& queue, InputMoments& moments);
     void changed(Aspect aspect) override;
 
 private:

@@ -5,9 +5,13 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
+#include <chrono>
 #include <functional>
+#include <optional>
+#include <thread>
 #include <vector>
 
 #include "QtFixture.h"
@@ -163,6 +167,57 @@ TEST_F(QtInput, AClickDuringTheWaitRunsItsHandlerWhenTheLoopTakesIt)
     EXPECT_EQ(handledInsideQt, 0);
     EXPECT_TRUE(postedInsideQt);
     EXPECT_EQ(handled, 1);
+}
+
+// A click the window system stamped while the loop was not collecting input (a handler that
+// computed without pumping) was made then; a stamp from before the loop last collected input
+// is from another clock, and a click that no event brought has no stamp.
+TEST_F(QtInput, InputCarriesTheMomentTheWindowSystemStampedIt)
+{
+    TForm* form = newForm(400, 300);
+    auto* button = place<TButton>(form, 10, 10, 75, 25);
+    QWidget* widget = widgetOf(button);
+    const auto milliseconds = [] {
+        return static_cast<unsigned long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                              std::chrono::steady_clock::now().time_since_epoch())
+                                              .count());
+    };
+    const auto clickStamped = [&](unsigned long stamp) {
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(
+                type, QPointF(5, 5), widget->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            event.setTimestamp(stamp);
+            QCoreApplication::sendEvent(widget, &event);
+        }
+    };
+    const auto takeMade = [&] {
+        EXPECT_TRUE(Application->queue().hasPosted());
+        return Application->queue().take()->message.made;
+    };
+    QCoreApplication::processEvents();
+    Application->queue().take(); // what showing the form posted
+
+    // The loop last collected input 400 ms ago; the click came 300 ms ago.
+    backend.poll();
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    backend.poll();
+    clickStamped(milliseconds() - 300);
+    const std::optional<SteadyTime> made = takeMade();
+    ASSERT_TRUE(made.has_value());
+    const auto age =
+        std::chrono::duration_cast<std::chrono::milliseconds>(backend.clock().steadyNow() - *made);
+    EXPECT_GE(age.count(), 299);
+    EXPECT_LT(age.count(), 350);
+
+    backend.poll();
+    clickStamped(milliseconds() - 5'000);
+    EXPECT_EQ(takeMade(), std::nullopt) << "older than the loop's last collection";
+
+    clickStamped(milliseconds());
+    static_cast<QPushButton*>(widget)->click();
+    EXPECT_TRUE(takeMade().has_value());
+    EXPECT_EQ(takeMade(), std::nullopt) << "no event brought the second click";
 }
 
 } // namespace
