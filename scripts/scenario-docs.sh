@@ -22,7 +22,8 @@ cd "$(dirname "$0")/.."
 export LC_ALL=C
 
 # In the order the document tells them.
-scenarios=(basic-traces pump-calls standstill terminate-standstill close-pumped allocation-failure)
+scenarios=(basic-traces pump-calls standstill terminate-standstill close-pumped closing-pair late-tick
+  allocation-failure)
 
 out=docs
 if [ "$check" = yes ]; then

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -499,6 +500,89 @@ TEST_F(ScenarioTool, TheQueueLaneShowsWhatWaitedWithoutOverlapsAndLeavesOutWhatW
             }
         }
     }
+}
+
+TEST_F(ScenarioTool, TheTraceTellsEachQueueItemAndTheLengthOfTheLoopsQueue)
+{
+    // "Timer OFF" clicked while Timer1's run computes without pumping: the click waits until
+    // the run ends, and taking it disarms the timers, which drops their due ticks.
+    write("drop.scenario", "computation 2500ms\n"
+                           "click \"Timer ON\"\n"
+                           "at 1500ms\n"
+                           "click \"Timer OFF\"\n"
+                           "end 4s\n");
+    const Result result = run("--trace drop.json drop.scenario");
+    ASSERT_EQ(result.status, 0) << result.err;
+    const nlohmann::json trace = nlohmann::json::parse(readFile(dir / "drop.json"));
+    struct Item {
+        std::string began;
+        double beganAt = -1;
+        std::string ended;
+        double endedAt = -1;
+        nlohmann::json beganArgs;
+        nlohmann::json endedArgs;
+    };
+    std::map<int, Item> items;
+    std::vector<std::pair<double, int>> lengths;
+    for (const nlohmann::json& event : trace) {
+        SCOPED_TRACE(event.dump());
+        if (event["ph"] == "C") {
+            lengths.emplace_back(event["ts"].get<double>(), event["args"]["waiting"].get<int>());
+            continue;
+        }
+        if (event.value("cat", "") != "queue")
+            continue;
+        const std::string name = event["name"];
+        Item& item = items[event["args"]["item"].get<int>()];
+        const std::string kind = name.substr(0, name.find(": "));
+        if (kind == "posted" || kind == "due") {
+            EXPECT_EQ(item.beganAt, -1);
+            item.began = name;
+            item.beganAt = event["ts"];
+            item.beganArgs = event["args"];
+        } else if (kind == "taken" || kind == "dropped") {
+            EXPECT_EQ(item.endedAt, -1);
+            item.ended = name;
+            item.endedAt = event["ts"];
+            item.endedArgs = event["args"];
+        } else {
+            ADD_FAILURE() << "not a queue event";
+        }
+    }
+    for (const auto& [number, item] : items) {
+        SCOPED_TRACE(item.began);
+        EXPECT_GE(item.beganAt, 0);
+        EXPECT_GE(item.endedAt, item.beganAt);
+    }
+    // The item that ended as `ended` says.
+    const auto find = [&](const std::string& ended) {
+        const auto found = std::find_if(items.begin(), items.end(), [&](const auto& entry) {
+            return entry.second.ended == ended;
+        });
+        return found == items.end() ? Item{} : found->second;
+    };
+    const Item click = find("taken: Timer OFF click");
+    EXPECT_EQ(click.began, "posted: Timer OFF click");
+    EXPECT_EQ(click.beganAt, 3'500'000); // collected when the run ended
+    EXPECT_EQ(click.beganArgs["made at"], 1'500'000);
+    EXPECT_EQ(click.endedArgs["waited (ms)"], 2000.0); // from when it was made
+    const Item tick = find("dropped: Timer1 tick");
+    EXPECT_EQ(tick.began, "due: Timer1 tick");
+    EXPECT_EQ(tick.beganAt, 2'000'000);
+    EXPECT_EQ(tick.endedAt, 3'500'000);
+    EXPECT_EQ(find("dropped: Timer2 tick").beganAt, 3'000'000);
+    // The loop's queue held the three due ticks during the run, and the click only from when
+    // it was collected.
+    int before = -1;
+    int most = 0;
+    for (const auto& [at, waiting] : lengths) {
+        if (at < 3'500'000)
+            before = waiting;
+        most = std::max(most, waiting);
+    }
+    EXPECT_EQ(before, 3);
+    EXPECT_EQ(most, 4);
+    EXPECT_EQ(lengths.back().second, 0);
 }
 
 } // namespace
