@@ -48,13 +48,18 @@ std::optional<std::size_t> RunRecorder::logLines() const
     return static_cast<std::size_t>(log_->Items->Count());
 }
 
+void RunRecorder::seekLog(const MessageTarget& target)
+{
+    if (logSought_)
+        return;
+    logSought_ = true;
+    if (const auto* component = dynamic_cast<const TComponent*>(&target))
+        log_ = findListBox(*component);
+}
+
 void RunRecorder::dispatchBegin(MessageTarget& target)
 {
-    if (!logSought_) {
-        logSought_ = true;
-        if (const auto* component = dynamic_cast<const TComponent*>(&target))
-            log_ = findListBox(*component);
-    }
+    seekLog(target);
     // A handler runs inside another that is not in a pump call: a modal box's own loop (an
     // error box's), which a replay's box, closed at once, does not run.
     auto& top = frames_.top();
@@ -64,11 +69,6 @@ void RunRecorder::dispatchBegin(MessageTarget& target)
             {sinceStart(), "from here a modal box's own message loop ran handlers (an error box "
                            "open in the run); a replay closes the box at once and runs none "
                            "there, so its log may differ from this point"});
-    }
-    // Posted messages are taken first in, first out, before any tick; a tick is never posted.
-    if (!posted_.empty() && posted_.front().target == &target) {
-        taken(posted_.front());
-        posted_.pop_front();
     }
     frames_.dispatchBegin({sinceStart()});
 }
@@ -117,14 +117,10 @@ void RunRecorder::released(const LargeBuffer&)
     record_.computations.add(length);
 }
 
-void RunRecorder::posted(const Message& message)
-{
-    posted_.push_back(message);
-}
-
 void RunRecorder::taken(const Message& input)
 {
     using Kind = RunRecord::Action::Kind;
+    seekLog(*input.target);
     const auto* control = dynamic_cast<const TControl*>(input.target);
     if (control == nullptr)
         return;

@@ -21,7 +21,6 @@
 // a pass that met a slow moment does not move.
 #pragma once
 
-#include <deque>
 #include <optional>
 #include <string>
 
@@ -58,7 +57,8 @@ public:
     void dispatchEnd(MessageTarget& target) override;
     void pumpBegin() override;
     void pumpEnd() override;
-    void posted(const Message& message) override;
+    // Input is recorded as a loop takes it, before its dispatch.
+    void taken(const Message& input) override;
 
 private:
     // What a handler on the stack, or the bottom one beneath them all, has taken so far.
@@ -76,14 +76,14 @@ private:
 
     void acquired(const LargeBuffer& buffer) override;
     void released(const LargeBuffer& buffer) override;
-    void taken(const Message& input);
+    // Finds the log at the first message taken or dispatched, before any handler has run.
+    void seekLog(const MessageTarget& target);
     std::optional<std::size_t> logLines() const;
 
     Clock& clock_;
     SteadyTime epoch_; // the steady time at which `record_.start` was the wall clock
     RunRecord record_;
     RunFrames<Measure> frames_;
-    std::deque<Message> posted_; // not yet taken, in the order the loop takes them
     bool logSought_ = false;
     const TListBox* log_ = nullptr;
 };
