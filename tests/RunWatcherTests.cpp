@@ -257,12 +257,13 @@ TEST_F(WatchedRun, TheQuitRequestWaitsBehindAClickMadeDuringAnUnpumpedComputatio
     const QueueItem* close = received.named("Close() click");
     const QueueItem* quit = received.named("quit request");
     ASSERT_TRUE(terminate && close && quit);
-    // After the line of "Application->Terminate()", its quit request waits behind the click,
-    // which is taken first: at the line of "Close()" the request alone waits.
+    // When the handler of "Application->Terminate()" has posted the quit request, it waits
+    // behind the click, which is taken first: at the line of "Close()" the request alone waits.
     const SteadyTime terminateLine = received.lines[5].at;
     EXPECT_FALSE(terminate->waitsAt(terminateLine, 6));
     EXPECT_TRUE(close->waitsAt(terminateLine, 6));
-    EXPECT_TRUE(quit->waitsAt(terminateLine, 6));
+    EXPECT_FALSE(quit->waitsAt(terminateLine, 6)) << "posted after its line";
+    EXPECT_TRUE(close->waitsAfter(quit->queuedEvent, quit->queued));
     EXPECT_TRUE(takenBefore(*close, *quit));
     EXPECT_EQ(waitingAtCloseLine, std::vector<std::string>{"quit request"});
     // Both waited from the moment they were made, through the computation, which the loop

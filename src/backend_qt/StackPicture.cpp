@@ -154,13 +154,32 @@ int layOutLegend(const QFontMetrics& metrics, int width, int top, Place place)
     return rows;
 }
 
+// What the stack does now, then what of the queue is shown waiting, in the order a loop
+// takes it.
+QString textOf(const StackSnapshot& shot,
+               const std::vector<std::pair<const QueueItem*, bool>>& shown)
+{
+    std::vector<const QueueItem*> waiting;
+    for (const auto& [item, stillWaiting] : shown) {
+        if (stillWaiting)
+            waiting.push_back(item);
+    }
+    std::sort(waiting.begin(), waiting.end(),
+              [](const QueueItem* a, const QueueItem* b) { return takenBefore(*a, *b); });
+    const std::string queue = describeQueue(waiting, shot.now);
+    return QString::fromStdString(describeStack(shot) + (queue.empty() ? "" : " " + queue));
+}
+
 } // namespace
 
 StackPicture::StackPicture(QSize size, const QFont& font, const QPaintDevice* device,
                            const StackSnapshot& shot)
     : size_(size), font_(smallFont(font)), metrics_(font_, device), shot_(shot),
+      columnTime_(std::max(shot.span, SteadyTime(1)) /
+                  std::max(size.width() - LevelWidth - Margin, 1)),
+      text_(textOf(shot, shownEntries())),
       textLine_(Margin, TextLineTop, std::max(size.width() - 2 * Margin, 1),
-                textLineHeight(textOf(shot), font, device, std::max(size.width() - 2 * Margin, 1))),
+                textLineHeight(text_, font, device, std::max(size.width() - 2 * Margin, 1))),
       legend_(0, textLine_.bottom() + 3, size.width(),
               LegendRow *
                   layOutLegend(metrics_, size.width(), textLine_.bottom() + 3, [](int, QPoint) {})),
@@ -180,31 +199,32 @@ StackPicture::StackPicture(QSize size, const QFont& font, const QPaintDevice* de
     placeLane();
 }
 
-QString StackPicture::textOf(const StackSnapshot& shot)
-{
-    const std::string queue = describeQueue(shot);
-    return QString::fromStdString(describeStack(shot) + (queue.empty() ? "" : " " + queue));
-}
-
-void StackPicture::placeLane()
+std::vector<std::pair<const QueueItem*, bool>> StackPicture::shownEntries() const
 {
     const std::size_t waiting = std::min(shot_.waiting, shot_.queue.size());
     std::vector<std::pair<const QueueItem*, bool>> items;
-    for (std::size_t i = 0; i < shot_.queue.size(); ++i)
-        items.emplace_back(&shot_.queue[i], i >= shot_.queue.size() - waiting);
+    for (std::size_t i = 0; i < shot_.queue.size(); ++i) {
+        const QueueItem& item = shot_.queue[i];
+        if (item.end - item.since >= columnTime_)
+            items.emplace_back(&item, i >= shot_.queue.size() - waiting);
+    }
     std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
         return a.first->since != b.first->since ? a.first->since < b.first->since
                                                 : a.first->number < b.first->number;
     });
+    return items;
+}
+
+void StackPicture::placeLane()
+{
+    const std::vector<std::pair<const QueueItem*, bool>> items = shownEntries();
     // Each sub-row's right end so far; an entry takes the lowest one it does not overlap, or,
     // with all of them taken, the one that ends first.
     int ends[LaneRows];
     std::fill(std::begin(ends), std::end(ends), std::numeric_limits<int>::min());
     for (const auto& [item, stillWaiting] : items) {
         const int left = x(item->since);
-        const int right = x(item->end);
-        if (right <= left)
-            continue;
+        const int right = std::max(x(item->end), left + 1);
         int row = 0;
         while (row < LaneRows && ends[row] >= left)
             ++row;

@@ -21,7 +21,8 @@
 // queue: each entry from the moment it began to wait to the moment a loop took it, marked
 // there, in the replay tool's colours, named where it fits ("Close() click", "quit request",
 // "Timer1 tick, due 2.3 s ago"); entries waiting at once take sub-rows of their own. An entry
-// that waited less than a column is not drawn.
+// is shown, in the lane, its rows and the line of text, once it has waited a column's time:
+// the ticks a pumping loop takes within milliseconds are not.
 //
 // A moment is drawn in a whole pixel column on a grid fixed to the clock, not to `now`. So
 // while the rows stay as they were, a later picture is an earlier one moved left by whole
@@ -49,8 +50,8 @@ public:
     StackPicture(QSize size, const QFont& font, const QPaintDevice* device,
                  const StackSnapshot& shot);
 
-    // The window's line of text: what the stack does now, then what waits in the queue.
-    static QString textOf(const StackSnapshot& shot);
+    // The window's line of text: what the stack does now, then what the lane shows waiting.
+    QString text() const { return text_; }
     // Where the window's line of text goes, as many lines high as its words take at this
     // width (two to four); the picture leaves it blank.
     QRect textLine() const { return textLine_; }
@@ -119,6 +120,9 @@ private:
     QString levelText(int row) const;
     QRect levelColumn() const;
     QRectF extent(const Label& label) const;
+    // What the lane shows: the entries that have waited a column's time, in the order they
+    // began to wait, with whether each still waits.
+    std::vector<std::pair<const QueueItem*, bool>> shownEntries() const;
     void placeLabels();
     void placeLane();
     void paintLane(QPainter& painter, const QRegion& region) const;
@@ -129,6 +133,8 @@ private:
     QFont font_;
     QFontMetrics metrics_;
     const StackSnapshot& shot_;
+    SteadyTime columnTime_; // of one column of the plot
+    QString text_;
     QRect textLine_;
     QRect legend_; // its rows wrapped at the width there is
     QRect plot_;
@@ -136,8 +142,8 @@ private:
     int foldFrom_ = 0; // the lowest folded level; 0: none folded
     int rows_;
     double rowHeight_;
-    double columnNanoseconds_;
-    long long now_; // the column of the snapshot's now
+    double columnNanoseconds_; // columnTime_, for the arithmetic of columns
+    long long now_;            // the column of the snapshot's now
     std::vector<Label> labels_;
     std::vector<LaneItem> laneItems_; // in the order they began to wait
 };

@@ -57,13 +57,13 @@ StackViewWindow::StackViewWindow() : textLine_(this), rows_(this)
     // A name would go stale in a reader's cache: the words are read through the text
     // interface, and told as a text change.
     readOnRequest(textLine_);
-    describe();
+    describe(StackPicture(size(), font(), this, shot_));
 }
 
-void StackViewWindow::describe()
+void StackViewWindow::describe(const StackPicture& picture)
 {
     // Qt tells a screen reader of every call, even with the same text: only when it changes.
-    if (const QString text = StackPicture::textOf(shot_); text != textLine_.text()) {
+    if (const QString text = picture.text(); text != textLine_.text()) {
         const QString before = textLine_.text();
         textLine_.setText(text);
         QAccessibleTextUpdateEvent told(&textLine_, 0, before, text);
@@ -76,13 +76,13 @@ void StackViewWindow::describe()
 void StackViewWindow::display(StackSnapshot snapshot)
 {
     const StackSnapshot shown = std::exchange(shot_, std::move(snapshot));
-    describe();
     if (!opened_)
         openBesideMainWindow();
     else if (!fitted_)
         fitFrameInWorkArea();
     const StackPicture earlier(size(), font(), this, shown);
     const StackPicture next(size(), font(), this, shot_);
+    describe(next);
     layOut(next);
     std::vector<StackRowList::Row> rows;
     const QPoint origin = next.scrolled().topLeft();

@@ -38,7 +38,7 @@ private:
     void openBesideMainWindow();
     // Once the window manager has framed it: the frame it really has, kept in the work area.
     void fitFrameInWorkArea();
-    void describe();
+    void describe(const StackPicture& picture);
     // Places the line of text and the rows where `picture` leaves room for them.
     void layOut(const StackPicture& picture);
 

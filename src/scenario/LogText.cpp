@@ -43,12 +43,49 @@ std::vector<const QueueItem*> waitingAt(const Replay& replay, SteadyTime at, std
     return inTakingOrder(std::move(waiting));
 }
 
-// What still waited when the replay stopped.
+// What waits just after the watch's event `event`, at `at`.
+std::vector<const QueueItem*> waitingAfter(const Replay& replay, std::size_t event, SteadyTime at)
+{
+    std::vector<const QueueItem*> waiting;
+    for (const QueueItem& item : replay.queueItems) {
+        if (item.waitsAfter(event, at))
+            waiting.push_back(&item);
+    }
+    return inTakingOrder(std::move(waiting));
+}
+
+// A change to the queue that no log line follows from: the quit request posted or taken, and
+// input dropped.
+struct SilentChange {
+    std::size_t linesBefore;
+    std::size_t event;
+    SteadyTime at;
+};
+
+std::vector<SilentChange> silentChanges(const Replay& replay)
+{
+    std::vector<SilentChange> changes;
+    for (const QueueItem& item : replay.queueItems) {
+        if (item.kind == QueueItem::Kind::Quit)
+            changes.push_back({item.linesBeforeQueued, item.queuedEvent, item.queued});
+        const bool ended = item.ending != QueueItem::Ending::Waiting;
+        if (ended &&
+            (item.kind == QueueItem::Kind::Quit ||
+             (item.kind == QueueItem::Kind::Input && item.ending == QueueItem::Ending::Dropped)))
+            changes.push_back({item.linesBeforeEnd, item.endEvent, item.end});
+    }
+    std::sort(changes.begin(), changes.end(),
+              [](const SilentChange& a, const SilentChange& b) { return a.event < b.event; });
+    return changes;
+}
+
+// What still waited when the replay stopped; a tick once its deadline had passed.
 std::vector<const QueueItem*> waitingAtTheEnd(const Replay& replay)
 {
     std::vector<const QueueItem*> waiting;
     for (const QueueItem& item : replay.queueItems) {
-        if (item.ending == QueueItem::Ending::Waiting)
+        if (item.ending == QueueItem::Ending::Waiting &&
+            (item.kind != QueueItem::Kind::Tick || item.since < replay.stoppedAt))
             waiting.push_back(&item);
     }
     return inTakingOrder(std::move(waiting));
@@ -91,19 +128,30 @@ void writeStackView(std::ostream& out, const Replay& replay)
                 << '\n';
         }
     };
-    // The queue after each line where what waits changed: the items, and which are held.
+    // What waits, where it changed: after each line, and after each change that writes no
+    // line of its own. Told by its entries and which of them are held.
     std::vector<std::pair<std::size_t, bool>> shown;
+    const auto show = [&](const std::vector<const QueueItem*>& waiting, SteadyTime at, int depth) {
+        std::vector<std::pair<std::size_t, bool>> now;
+        for (const QueueItem* item : waiting)
+            now.emplace_back(item->number, item->heldSince && *item->heldSince <= at);
+        if (now != shown)
+            out << indent(depth) << "~ queue: " << queueText(waiting, at) << '\n';
+        shown = std::move(now);
+    };
+    const std::vector<SilentChange> silent = silentChanges(replay);
+    auto change = silent.begin();
+    const auto silentAfter = [&](std::size_t lines, int depth) {
+        for (; change != silent.end() && change->linesBefore <= lines; ++change)
+            show(waitingAfter(replay, change->event, change->at), change->at, depth);
+    };
+    silentAfter(0, 1);
     for (std::size_t i = 0; i < replay.lines.size(); ++i) {
         boxesBefore(i);
         const Replay::Line& line = replay.lines[i];
         out << indent(line.depth) << line.item << '\n';
-        const std::vector<const QueueItem*> waiting = waitingAt(replay, line.at, i + 1);
-        std::vector<std::pair<std::size_t, bool>> now;
-        for (const QueueItem* item : waiting)
-            now.emplace_back(item->number, item->heldSince && *item->heldSince <= line.at);
-        if (now != shown)
-            out << indent(line.depth) << "~ queue: " << queueText(waiting, line.at) << '\n';
-        shown = std::move(now);
+        show(waitingAt(replay, line.at, i + 1), line.at, line.depth);
+        silentAfter(i + 1, line.depth);
     }
     boxesBefore(replay.lines.size());
 

@@ -25,13 +25,33 @@ struct QueueItem {
     SteadyTime end = SteadyTime::max();  // taken or dropped
     Ending ending = Ending::Waiting;     // Waiting: still waiting when the watching stopped
     std::optional<SteadyTime> heldSince; // a tick the stack guard held: from the first pass
+    std::size_t linesBeforeQueued = 0;   // log lines written before the queue got it
     std::size_t linesBeforeEnd = 0;      // log lines written before it was taken or dropped
+    // The order of what the watch saw: the events before it was queued and ended, counting
+    // each log line and each entry queued or ended.
+    std::size_t queuedEvent = 0;
+    std::size_t endEvent = static_cast<std::size_t>(-1); // still waiting: never
 
-    // Whether it waits at `at` in the run, just after `lines` log lines were written: a tick
-    // once its deadline has passed.
+    // Whether it waits at `at` in the run, just after `lines` log lines were written: from
+    // the moment it was queued, or, had it begun to wait before that, from then; a tick once
+    // its deadline has passed.
     bool waitsAt(SteadyTime at, std::size_t lines) const
     {
-        return (kind == Kind::Tick ? since < at : since <= at) && linesBeforeEnd >= lines;
+        if (linesBeforeEnd < lines)
+            return false;
+        if (kind == Kind::Tick || linesBeforeQueued >= lines)
+            return since < at;
+        return since <= at;
+    }
+    // Whether it waits just after the watch's event `event`, at `at`: from that event on if it
+    // was queued by then, and otherwise had it begun to wait before `at`.
+    bool waitsAfter(std::size_t event, SteadyTime at) const
+    {
+        if (endEvent <= event)
+            return false;
+        if (kind == Kind::Tick || queuedEvent > event)
+            return since < at;
+        return true;
     }
 };
 

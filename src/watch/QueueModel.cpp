@@ -45,6 +45,8 @@ QueueItem QueueModel::begin(QueueItem::Kind kind, std::string name, SteadyTime s
     item.name = std::move(name);
     item.since = std::min(since, queued);
     item.queued = queued;
+    item.linesBeforeQueued = lines_;
+    item.queuedEvent = events_++;
     count(1, queued);
     return item;
 }
@@ -54,6 +56,8 @@ void QueueModel::end(QueueItem& item, QueueItem::Ending ending, SteadyTime now)
     item.end = now;
     item.ending = ending;
     item.linesBeforeEnd = lines_;
+    if (ending != QueueItem::Ending::Waiting)
+        item.endEvent = events_++;
     sink_.queueItemEnded(item);
     if (ending != QueueItem::Ending::Waiting)
         count(-1, now);

@@ -32,7 +32,11 @@ public:
                      SteadyTime now);
     void dropped(const MessageTarget& target, SteadyTime now);
     void tickHeld(SteadyTime now);
-    void lineAdded() { ++lines_; }
+    void lineAdded()
+    {
+        ++lines_;
+        ++events_;
+    }
     // Time has come to `now`: the timers whose deadline passed have a tick waiting since.
     void settle(SteadyTime now);
     // Hands what still waits to the sink, ending now, and forgets it. The watching ends here:
@@ -65,6 +69,7 @@ private:
     std::vector<Timer> timers_; // armed ones, in the order first armed
     std::size_t itemsBegun_ = 0;
     std::size_t lines_ = 0;
+    std::size_t events_ = 0; // lines, and entries queued and ended
     int waiting_ = 0;
     bool finished_ = false;
 };

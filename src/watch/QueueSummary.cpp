@@ -8,10 +8,10 @@
 namespace {
 
 // "1 click", "2 clicks", or, ahead of the quit request among other input, "2 messages".
-std::string ahead(std::span<const QueueItem> input)
+std::string ahead(std::span<const QueueItem* const> input)
 {
-    const bool clicks = std::all_of(input.begin(), input.end(), [](const QueueItem& item) {
-        return item.name.ends_with(" click");
+    const bool clicks = std::all_of(input.begin(), input.end(), [](const QueueItem* item) {
+        return item->name.ends_with(" click");
     });
     const std::string count = std::to_string(input.size());
     if (clicks)
@@ -21,17 +21,15 @@ std::string ahead(std::span<const QueueItem> input)
 
 } // namespace
 
-std::string describeQueue(const StackSnapshot& shot)
+std::string describeQueue(const std::vector<const QueueItem*>& waiting, SteadyTime now)
 {
-    const std::size_t waiting = std::min(shot.waiting, shot.queue.size());
-    const std::span<const QueueItem> items(shot.queue.data() + (shot.queue.size() - waiting),
-                                           waiting);
-    if (items.empty())
+    if (waiting.empty())
         return {};
+    const std::span<const QueueItem* const> items(waiting);
     std::string text = "In the queue: ";
     std::size_t input = 0;
     for (std::size_t i = 0; i < items.size(); ++i) {
-        const QueueItem& item = items[i];
+        const QueueItem& item = *items[i];
         if (i > 0)
             text += "; ";
         text += item.name;
@@ -44,7 +42,7 @@ std::string describeQueue(const StackSnapshot& shot)
                 text += " waiting behind " + ahead(items.first(input));
             break;
         case QueueItem::Kind::Tick:
-            if (shadeOf(item, shot.now) == QueueShade::Held)
+            if (shadeOf(item, now) == QueueShade::Held)
                 text += " held: the stack is low";
             break;
         }

@@ -1,12 +1,14 @@
-// What waits in the queue at a snapshot's moment, in one sentence, beside the one about the
-// stack: each entry in the order a loop takes it, the quit request told with what waits ahead
+// What waits in the queue at a moment, in one sentence, beside the one about the stack: each
+// entry in the order a loop takes it, the quit request told with what waits ahead
 // of it, a tick with whether the stack guard holds it ("In the queue: Close() click; quit
 // request waiting behind 1 click; Timer1 tick."); nothing when nothing waits. It names no
 // ages, so its words change only when what waits does.
 #pragma once
 
 #include <string>
+#include <vector>
 
-#include "RecentStack.h"
+#include "QueueItem.h"
 
-std::string describeQueue(const StackSnapshot& shot);
+// `waiting`: what waits at `now`, in the order a loop takes it.
+std::string describeQueue(const std::vector<const QueueItem*>& waiting, SteadyTime now);
