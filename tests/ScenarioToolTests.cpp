@@ -448,9 +448,11 @@ TEST_F(ScenarioTool, TheQueueLaneShowsWhatWaitedWithoutOverlapsAndLeavesOutWhatW
          // The heartbeat's ticks before the computation and Timer1's first were taken at once.
          {"Timer3 tick, due 0.", "Timer3 tick, due 1.000 s", "Timer1 tick"},
          "09:00:01 Application->Terminate()\n"
+         "~ queue: Close() click; Timer3 tick, due 0.100 s ago\n"
          "~ queue: Close() click; quit request; Timer3 tick, due 0.100 s ago\n"
          "09:00:01 Close()\n"
          "~ queue: quit request; Timer3 tick, due 0.100 s ago\n"
+         "~ queue: Timer3 tick, due 0.100 s ago\n"
          "--\n"
          "the program ended at 09:00:01 (1.200 s)"},
         {"ticks due during a computation",
