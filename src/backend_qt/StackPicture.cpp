@@ -121,14 +121,17 @@ int textLineHeight(const QString& text, const QFont& font, const QPaintDevice* d
     return std::clamp(lines, LeastTextLines, MostTextLines) * metrics.lineSpacing();
 }
 
-// The legend's entries: the states' colours in a row of their own, then the marks, each
-// group wrapped where the width ends.
+// The legend's entries: the states' colours in a row of their own, then the marks, then the
+// queue lane's shades, each group wrapped where the width ends.
 const RunState LegendStates[] = {RunState::Handler, RunState::Waiting, RunState::Computing,
                                  RunState::Calling, RunState::InPumpCall};
 const std::pair<StackPicture::Mark, const char*> LegendMarks[] = {
     {StackPicture::Mark::Holds, "holds a flag a run above waits for"},
     {StackPicture::Mark::Waits, "waits for that flag"},
     {StackPicture::Mark::Folded, "levels folded into one row"}};
+
+const QueueShade LegendShades[] = {QueueShade::Input, QueueShade::Quit, QueueShade::Tick,
+                                   QueueShade::Held};
 
 // Lays the legend out at `width`, from `top`: `place` is given each entry's index (the states
 // first) and its top left corner. Returns the number of rows.
@@ -149,8 +152,11 @@ int layOutLegend(const QFontMetrics& metrics, int width, int top, Place place)
     const auto states = static_cast<int>(std::size(LegendStates));
     for (int index = 0; index < states; ++index)
         entry(index, colourOf(LegendStates[index]).label, index == 0);
-    for (int index = 0; index < static_cast<int>(std::size(LegendMarks)); ++index)
+    const auto marks = static_cast<int>(std::size(LegendMarks));
+    for (int index = 0; index < marks; ++index)
         entry(states + index, LegendMarks[index].second, index == 0);
+    for (int index = 0; index < static_cast<int>(std::size(LegendShades)); ++index)
+        entry(states + marks + index, colourOf(LegendShades[index]).label, index == 0);
     return rows;
 }
 
@@ -205,7 +211,7 @@ std::vector<std::pair<const QueueItem*, bool>> StackPicture::shownEntries() cons
     std::vector<std::pair<const QueueItem*, bool>> items;
     for (std::size_t i = 0; i < shot_.queue.size(); ++i) {
         const QueueItem& item = shot_.queue[i];
-        if (item.end - item.since >= columnTime_)
+        if (item.kind != QueueItem::Kind::Tick || item.end - item.since >= columnTime_)
             items.emplace_back(&item, i >= shot_.queue.size() - waiting);
     }
     std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
@@ -224,7 +230,8 @@ void StackPicture::placeLane()
     std::fill(std::begin(ends), std::end(ends), std::numeric_limits<int>::min());
     for (const auto& [item, stillWaiting] : items) {
         const int left = x(item->since);
-        const int right = std::max(x(item->end), left + 1);
+        // Input taken at once shows as a sliver, its taken mark.
+        const int right = std::max(x(item->end), left + 2);
         int row = 0;
         while (row < LaneRows && ends[row] >= left)
             ++row;
@@ -474,11 +481,16 @@ void StackPicture::paintLegend(QPainter& painter) const
 {
     layOutLegend(metrics_, size_.width(), legend_.top(), [&](int index, QPoint at) {
         const auto states = static_cast<int>(std::size(LegendStates));
+        const auto marks = static_cast<int>(std::size(LegendMarks));
         QString label;
         if (index < states) {
             const RunState state = LegendStates[index];
             painter.fillRect(at.x(), at.y(), 12, 12, fillOf(state));
             label = colourOf(state).label;
+        } else if (index >= states + marks) {
+            const QueueShade shade = LegendShades[index - states - marks];
+            painter.fillRect(at.x(), at.y(), 12, 12, fillOf(shade));
+            label = colourOf(shade).label;
         } else {
             const auto& [mark, text] = LegendMarks[index - states];
             painter.setPen(markPen(mark, 2));

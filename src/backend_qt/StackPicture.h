@@ -20,9 +20,10 @@
 // Under the plot, on its time axis, the queue lane shows what waited in the GUI thread's
 // queue: each entry from the moment it began to wait to the moment a loop took it, marked
 // there, in the replay tool's colours, named where it fits ("Close() click", "quit request",
-// "Timer1 tick, due 2.3 s ago"); entries waiting at once take sub-rows of their own. An entry
-// is shown, in the lane, its rows and the line of text, once it has waited a column's time:
-// the ticks a pumping loop takes within milliseconds are not.
+// "Timer1 tick, due 2.3 s ago"); entries waiting at once take sub-rows of their own. Input
+// and the quit request always show, in the lane, its rows and the line of text, as a sliver
+// where they were taken at once; a tick once it has waited a column's time, so that the
+// ticks a pumping loop takes within milliseconds do not flood it.
 //
 // A moment is drawn in a whole pixel column on a grid fixed to the clock, not to `now`. So
 // while the rows stay as they were, a later picture is an earlier one moved left by whole
@@ -120,8 +121,7 @@ private:
     QString levelText(int row) const;
     QRect levelColumn() const;
     QRectF extent(const Label& label) const;
-    // What the lane shows: the entries that have waited a column's time, in the order they
-    // began to wait, with whether each still waits.
+    // What the lane shows, in the order it began to wait, with whether each entry still waits.
     std::vector<std::pair<const QueueItem*, bool>> shownEntries() const;
     void placeLabels();
     void placeLane();

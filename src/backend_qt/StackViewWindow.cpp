@@ -48,7 +48,9 @@ StackViewWindow::StackViewWindow() : textLine_(this), rows_(this)
 {
     setWindowTitle("Call stack");
     setAccessibleName("Call stack");
-    resize(640, 320);
+    // Room for six readable rows of the stack beside the text, the legend and the queue lane,
+    // however narrow the room beside the main window makes it.
+    resize(640, 380);
     // The picture covers every pixel it repaints, and a window that does is one Qt can scroll.
     setAttribute(Qt::WA_OpaquePaintEvent);
     textLine_.setWordWrap(true);

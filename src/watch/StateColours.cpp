@@ -23,11 +23,11 @@ StateColour colourOf(QueueShade shade)
     case QueueShade::Input:
         return {"#2e9e6b", "input waiting"};
     case QueueShade::Quit:
-        return {"#c4478a", "quit request waiting"};
+        return {"#c4478a", "quit request"};
     case QueueShade::Tick:
         return {"#5fb3c4", "tick due"};
     case QueueShade::Held:
-        return {"#2b5f6b", "tick held: the stack is low"};
+        return {"#2b5f6b", "tick held"};
     }
     return {"#000000", ""};
 }

@@ -120,6 +120,18 @@ app_window() {
   wait_still "$WINDOW"
 }
 
+# Sets VIEW to the call-stack window (--stack-view), once it is on the screen and stays put.
+find_view() {
+  VIEW=""
+  for _ in $(seq 50); do
+    VIEW="$(xdotool search --onlyvisible --name '^Call stack$' 2>/dev/null | head -n 1 || true)"
+    [ -n "$VIEW" ] && break
+    sleep 0.2
+  done
+  [ -n "$VIEW" ] || fail "no window named 'Call stack' within 10 s"
+  wait_still "$VIEW"
+}
+
 # Waits up to 10 s until the window's client area stays put for 0.3 s, after
 # the window manager has moved, resized or framed it.
 wait_still() {

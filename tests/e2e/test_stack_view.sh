@@ -22,9 +22,10 @@ source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/xserver.sh"
 
 # The plot's bounds in the view's client area, as StackViewWindow lays it out
-# in its opening size: below the legend, above the time axis, left of the margin.
+# in its opening size: below the legend, above the queue lane (three rows of
+# 14 px under a gap of 4) and the time axis (20), left of the margin.
 PLOT_TOP=80
-PLOT_BOTTOM_GAP=20
+PLOT_BOTTOM_GAP=66
 PLOT_RIGHT_GAP=8
 PLOT_BACKGROUND="#F6F7F9"
 OUTLINE="#D0312D"
@@ -42,18 +43,6 @@ count_rows() {
   read -r width height < <(identify -format '%w %h' "$picture")
   column_colours "$picture" $((width - PLOT_RIGHT_GAP - 3)) "$PLOT_TOP" $((height - PLOT_BOTTOM_GAP)) |
     awk -v bg="$PLOT_BACKGROUND" '$1 != bg && !inside { rows++ } { inside = ($1 != bg) } END { print rows + 0 }'
-}
-
-# Sets VIEW to the call-stack window, once it is on the screen and stays put.
-find_view() {
-  VIEW=""
-  for _ in $(seq 50); do
-    VIEW="$(xdotool search --onlyvisible --name '^Call stack$' 2>/dev/null | head -n 1 || true)"
-    [ -n "$VIEW" ] && break
-    sleep 0.2
-  done
-  [ -n "$VIEW" ] || fail "no window named 'Call stack' within 10 s"
-  wait_still "$VIEW"
 }
 
 APP_ARGS=(--stack-view)

@@ -541,7 +541,7 @@ TEST_F(StackView, TheTextAndTheLegendFitTheWidthThereIs)
     for (const int width : {640, 463, 369}) {
         SCOPED_TRACE(width);
         StackViewWindow view;
-        view.resize(width, 320);
+        view.resize(width, view.height()); // as high as it opens
         view.display(shot);
         const QLabel& text = view.textLine();
         EXPECT_LE(text.heightForWidth(text.width()), text.height()) << "words cut off";
