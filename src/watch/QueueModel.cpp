@@ -36,8 +36,8 @@ std::string tickName(const MessageTarget& timer)
 
 } // namespace
 
-QueueItem QueueModel::begin(QueueItem::Kind kind, std::string name, SteadyTime since,
-                            SteadyTime queued)
+QueueItem QueueModel::newItem(QueueItem::Kind kind, std::string name, SteadyTime since,
+                              SteadyTime queued)
 {
     QueueItem item;
     item.number = itemsBegun_++;
@@ -51,7 +51,7 @@ QueueItem QueueModel::begin(QueueItem::Kind kind, std::string name, SteadyTime s
     return item;
 }
 
-void QueueModel::end(QueueItem& item, QueueItem::Ending ending, SteadyTime now)
+void QueueModel::endItem(QueueItem& item, QueueItem::Ending ending, SteadyTime now)
 {
     item.end = now;
     item.ending = ending;
@@ -91,7 +91,7 @@ void QueueModel::settle(SteadyTime now)
         if (next == nullptr)
             return;
         next->tick =
-            begin(QueueItem::Kind::Tick, tickName(*next->target), next->deadline, next->deadline);
+            newItem(QueueItem::Kind::Tick, tickName(*next->target), next->deadline, next->deadline);
     }
 }
 
@@ -102,7 +102,7 @@ void QueueModel::posted(const Message& message, SteadyTime made, SteadyTime now)
         return;
     if (std::optional<std::string> name = inputName(message))
         input_.push_back(
-            {message.target, begin(QueueItem::Kind::Input, std::move(*name), made, now)});
+            {message.target, newItem(QueueItem::Kind::Input, std::move(*name), made, now)});
 }
 
 void QueueModel::taken(const Message& message, SteadyTime now)
@@ -113,7 +113,7 @@ void QueueModel::taken(const Message& message, SteadyTime now)
     if (message.kind == MessageKind::Tick) {
         Timer* timer = timerOf(*message.target);
         if (timer != nullptr && timer->tick) {
-            end(*timer->tick, QueueItem::Ending::Taken, now);
+            endItem(*timer->tick, QueueItem::Ending::Taken, now);
             timer->tick.reset();
             // Its next deadline comes next; until then no tick of it is due.
             timer->deadline = SteadyTime::max();
@@ -123,7 +123,7 @@ void QueueModel::taken(const Message& message, SteadyTime now)
     // Input posted before the watching began was never learned of.
     if (!inputName(message) || input_.empty() || input_.front().target != message.target)
         return;
-    end(input_.front().item, QueueItem::Ending::Taken, now);
+    endItem(input_.front().item, QueueItem::Ending::Taken, now);
     input_.pop_front();
 }
 
@@ -132,7 +132,7 @@ void QueueModel::quitPosted(SteadyTime now)
     settle(now);
     if (finished_ || quit_)
         return;
-    quit_ = begin(QueueItem::Kind::Quit, "quit request", now, now);
+    quit_ = newItem(QueueItem::Kind::Quit, "quit request", now, now);
 }
 
 void QueueModel::quitTaken(SteadyTime now)
@@ -140,7 +140,7 @@ void QueueModel::quitTaken(SteadyTime now)
     settle(now);
     if (finished_ || !quit_)
         return;
-    end(*quit_, QueueItem::Ending::Taken, now);
+    endItem(*quit_, QueueItem::Ending::Taken, now);
     quit_.reset();
 }
 
@@ -153,7 +153,7 @@ void QueueModel::deadlineSet(const MessageTarget& target, std::optional<SteadyTi
     Timer* timer = timerOf(target);
     // Arming afresh or disarming drops a tick that was due.
     if (timer != nullptr && timer->tick) {
-        end(*timer->tick, QueueItem::Ending::Dropped, now);
+        endItem(*timer->tick, QueueItem::Ending::Dropped, now);
         timer->tick.reset();
     }
     if (!deadline) {
@@ -175,7 +175,7 @@ void QueueModel::dropped(const MessageTarget& target, SteadyTime now)
     std::erase_if(input_, [&](Posted& posted) {
         if (posted.target != &target)
             return false;
-        end(posted.item, QueueItem::Ending::Dropped, now);
+        endItem(posted.item, QueueItem::Ending::Dropped, now);
         return true;
     });
 }
@@ -198,12 +198,12 @@ void QueueModel::finish(SteadyTime now)
     settle(now);
     finished_ = true;
     for (Posted& posted : input_)
-        end(posted.item, QueueItem::Ending::Waiting, now);
+        endItem(posted.item, QueueItem::Ending::Waiting, now);
     if (quit_)
-        end(*quit_, QueueItem::Ending::Waiting, now);
+        endItem(*quit_, QueueItem::Ending::Waiting, now);
     for (Timer& timer : timers_) {
         if (timer.tick)
-            end(*timer.tick, QueueItem::Ending::Waiting, now);
+            endItem(*timer.tick, QueueItem::Ending::Waiting, now);
     }
     input_.clear();
     quit_.reset();

@@ -58,8 +58,8 @@ private:
         std::optional<QueueItem> tick;
     };
 
-    QueueItem begin(QueueItem::Kind kind, std::string name, SteadyTime since, SteadyTime queued);
-    void end(QueueItem& item, QueueItem::Ending ending, SteadyTime now);
+    QueueItem newItem(QueueItem::Kind kind, std::string name, SteadyTime since, SteadyTime queued);
+    void endItem(QueueItem& item, QueueItem::Ending ending, SteadyTime now);
     void count(int change, SteadyTime at);
     Timer* timerOf(const MessageTarget& target);
 
