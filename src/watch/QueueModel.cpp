@@ -7,6 +7,12 @@
 
 namespace {
 
+// Whether a posted message is the program's input: a window moved or resized is not.
+bool isInput(MessageKind kind)
+{
+    return kind == MessageKind::Click || kind == MessageKind::Toggle || kind == MessageKind::Close;
+}
+
 // The program's name for what a posted message asks; none for what is not its input.
 std::optional<std::string> inputName(const Message& message)
 {
@@ -121,7 +127,7 @@ void QueueModel::taken(const Message& message, SteadyTime now)
         return;
     }
     // Input posted before the watching began was never learned of.
-    if (!inputName(message) || input_.empty() || input_.front().target != message.target)
+    if (!isInput(message.kind) || input_.empty() || input_.front().target != message.target)
         return;
     endItem(input_.front().item, QueueItem::Ending::Taken, now);
     input_.pop_front();
