@@ -183,7 +183,7 @@ StackPicture::StackPicture(QSize size, const QFont& font, const QPaintDevice* de
     : size_(size), font_(smallFont(font)), metrics_(font_, device), shot_(shot),
       columnTime_(std::max(shot.span, SteadyTime(1)) /
                   std::max(size.width() - LevelWidth - Margin, 1)),
-      text_(textOf(shot, shownEntries())),
+      shown_(shownEntries()), text_(textOf(shot, shown_)),
       textLine_(Margin, TextLineTop, std::max(size.width() - 2 * Margin, 1),
                 textLineHeight(text_, font, device, std::max(size.width() - 2 * Margin, 1))),
       legend_(0, textLine_.bottom() + 3, size.width(),
@@ -223,12 +223,11 @@ std::vector<std::pair<const QueueItem*, bool>> StackPicture::shownEntries() cons
 
 void StackPicture::placeLane()
 {
-    const std::vector<std::pair<const QueueItem*, bool>> items = shownEntries();
     // Each sub-row's right end so far; an entry takes the lowest one it does not overlap, or,
     // with all of them taken, the one that ends first.
     int ends[LaneRows];
     std::fill(std::begin(ends), std::end(ends), std::numeric_limits<int>::min());
-    for (const auto& [item, stillWaiting] : items) {
+    for (const auto& [item, stillWaiting] : shown_) {
         const int left = x(item->since);
         // Input taken at once shows as a sliver, its taken mark.
         const int right = std::max(x(item->end), left + 2);

@@ -121,7 +121,6 @@ private:
     QString levelText(int row) const;
     QRect levelColumn() const;
     QRectF extent(const Label& label) const;
-    // What the lane shows, in the order it began to wait, with whether each entry still waits.
     std::vector<std::pair<const QueueItem*, bool>> shownEntries() const;
     void placeLabels();
     void placeLane();
@@ -134,6 +133,8 @@ private:
     QFontMetrics metrics_;
     const StackSnapshot& shot_;
     SteadyTime columnTime_; // of one column of the plot
+    // What the lane shows, in the order it began to wait, with whether each entry still waits.
+    std::vector<std::pair<const QueueItem*, bool>> shown_;
     QString text_;
     QRect textLine_;
     QRect legend_; // its rows wrapped at the width there is
