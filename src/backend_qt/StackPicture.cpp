@@ -245,9 +245,14 @@ void StackPicture::placeLane()
             name += shadeOf(*item, shot_.now) == QueueShade::Held
                         ? ", held"
                         : ", due " + secondsOf(shot_.now - item->since) + " ago";
-        if (box.width() <= metrics_.horizontalAdvance(name) + 6)
-            name.clear();
-        laneItems_.push_back({item, box, name, stillWaiting});
+        const double width = metrics_.horizontalAdvance(name) + 6;
+        QRectF nameBox;
+        if (box.width() > width)
+            nameBox = box.adjusted(3, 0, 0, 0);
+        else if (stillWaiting)
+            nameBox = QRectF(std::max(box.right() - width, double(lane_.x())), box.top(), width,
+                             box.height());
+        laneItems_.push_back({item, box, name, nameBox, stillWaiting});
     }
 }
 
@@ -272,7 +277,7 @@ void StackPicture::paintLane(QPainter& painter, const QRegion& region) const
     for (const LaneItem& placed : laneItems_) {
         const QueueItem& item = *placed.item;
         const QRectF& box = placed.box;
-        if (!region.intersects(box.toAlignedRect()))
+        if (!region.intersects(placed.extent().toAlignedRect()))
             continue;
         const QueueShade shade = shadeOf(item, shot_.now);
         painter.fillRect(box, fillOf(shade));
@@ -289,11 +294,20 @@ void StackPicture::paintLane(QPainter& painter, const QRegion& region) const
             else
                 painter.fillRect(end, Ink);
         }
-        if (!placed.name.isEmpty()) {
+        if (placed.nameBox.isEmpty())
+            continue;
+        if (box.contains(placed.nameBox)) {
             painter.setPen(textOn(shade));
-            painter.drawText(box.adjusted(3, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                             placed.name);
+            painter.drawText(placed.nameBox, Qt::AlignLeft | Qt::AlignVCenter, placed.name);
+            continue;
         }
+        // Before now, over what waited earlier in its sub-row, outlined in its shade.
+        painter.fillRect(placed.nameBox, Background);
+        painter.setPen(QPen(fillOf(shade), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(placed.nameBox.adjusted(0.5, 0.5, -0.5, -0.5));
+        painter.setPen(Ink);
+        painter.drawText(placed.nameBox, Qt::AlignCenter, placed.name);
     }
 }
 
@@ -659,19 +673,20 @@ std::optional<StackPicture::Change> StackPicture::since(const StackPicture& earl
     for (const LaneItem& placed : laneItems_) {
         const auto found = waitedBefore.find(placed.item->number);
         if (found == waitedBefore.end()) {
-            dirtyLane(placed.box);
+            dirtyLane(placed.extent());
             continue;
         }
         const LaneItem& old = *found->second;
         waitedBefore.erase(found);
         const QRectF moved = old.box.translated(-shift, 0);
-        if (placed.waiting || old.waiting || moved != placed.box || old.name != placed.name) {
-            dirtyLane(moved);
-            dirtyLane(placed.box);
+        if (placed.waiting || old.waiting || moved != placed.box ||
+            old.nameBox.translated(-shift, 0) != placed.nameBox || old.name != placed.name) {
+            dirtyLane(old.extent().translated(-shift, 0));
+            dirtyLane(placed.extent());
         }
     }
     for (const auto& [number, old] : waitedBefore)
-        dirtyLane(old->box.translated(-shift, 0));
+        dirtyLane(old->extent().translated(-shift, 0));
     // Labels stay at their bars' right ends, where the open ones grow: each is drawn afresh.
     for (const Label& label : earlier.labels_)
         dirty(earlier.extent(label).translated(-shift, 0));

@@ -20,7 +20,8 @@
 // Under the plot, on its time axis, the queue lane shows what waited in the GUI thread's
 // queue: each entry from the moment it began to wait to the moment a loop took it, marked
 // there, in the replay tool's colours, named where it fits ("Close() click", "quit request",
-// "Timer1 tick, due 2.3 s ago"); entries waiting at once take sub-rows of their own. Input
+// "Timer1 tick, due 2.3 s ago"), and an entry still waiting always, in a box of its own that
+// ends now where its bar is too short; entries waiting at once take sub-rows of their own. Input
 // and the quit request always show, in the lane, its rows and the line of text, as a sliver
 // where they were taken at once; a tick once it has waited a column's time, so that the
 // ticks a pumping loop takes within milliseconds do not flood it.
@@ -106,8 +107,12 @@ private:
     struct LaneItem {
         const QueueItem* item;
         QRectF box;
-        QString name; // written inside its box, if it fits
-        bool waiting; // still, at the snapshot's moment
+        QString name;   // written inside its box where it fits, or, still waiting, before now
+        QRectF nameBox; // where it is written; empty: nowhere
+        bool waiting;   // still, at the snapshot's moment
+
+        // All it paints.
+        QRectF extent() const { return box.united(nameBox); }
     };
 
     long long column(SteadyTime time) const;
