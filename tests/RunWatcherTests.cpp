@@ -329,3 +329,36 @@ TEST_F(WatchedRun, DisarmingATimerDropsItsDueTick)
 }
 
 } // namespace
+
+namespace {
+
+// The live window looks at the queue between polls too (a modal box's own loop waits without
+// polling): settling brings in the ticks whose deadline passed since the last report.
+TEST_F(WatchedRun, SettlingBetweenPollsBringsInTheTicksDueSince)
+{
+    run.computation = 500ms;
+    backend.click(0ms, Form1->Button1);
+    std::optional<std::vector<std::string>> before, after;
+    const auto names = [this] {
+        std::vector<std::string> waiting;
+        for (const QueueItem& item : watcher.queue().waiting())
+            waiting.push_back(item.name);
+        return waiting;
+    };
+    // At the end of the first computation, made without a pump call.
+    const OnBuffers buffers(nullptr, [&](const LargeBuffer&) {
+        if (before)
+            return;
+        before = names();
+        watcher.settle();
+        after = names();
+    });
+    backend.at(3s, [] { Application->Terminate(); });
+    Application->Run();
+
+    ASSERT_TRUE(before && after);
+    EXPECT_EQ(*before, std::vector<std::string>{});
+    EXPECT_EQ(*after, std::vector<std::string>{"Timer3 tick"});
+}
+
+} // namespace

@@ -250,8 +250,10 @@ void StackPicture::placeLane()
         if (box.width() > width)
             nameBox = box.adjusted(3, 0, 0, 0);
         else if (stillWaiting)
-            nameBox = QRectF(std::max(box.right() - width, double(lane_.x())), box.top(), width,
-                             box.height());
+            // Before its bar, where there is room, else over the bar's start.
+            nameBox =
+                QRectF(std::max(std::min(box.left() - 2, box.right()) - width, double(lane_.x())),
+                       box.top(), width, box.height());
         laneItems_.push_back({item, box, name, nameBox, stillWaiting});
     }
 }
@@ -301,7 +303,7 @@ void StackPicture::paintLane(QPainter& painter, const QRegion& region) const
             painter.drawText(placed.nameBox, Qt::AlignLeft | Qt::AlignVCenter, placed.name);
             continue;
         }
-        // Before now, over what waited earlier in its sub-row, outlined in its shade.
+        // Over what waited earlier in its sub-row, outlined in its shade.
         painter.fillRect(placed.nameBox, Background);
         painter.setPen(QPen(fillOf(shade), 1));
         painter.setBrush(Qt::NoBrush);

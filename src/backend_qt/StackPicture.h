@@ -20,8 +20,8 @@
 // Under the plot, on its time axis, the queue lane shows what waited in the GUI thread's
 // queue: each entry from the moment it began to wait to the moment a loop took it, marked
 // there, in the replay tool's colours, named where it fits ("Close() click", "quit request",
-// "Timer1 tick, due 2.3 s ago"), and an entry still waiting always, in a box of its own that
-// ends now where its bar is too short; entries waiting at once take sub-rows of their own. Input
+// "Timer1 tick, due 2.3 s ago"), and an entry still waiting always, in a box of its own before
+// its bar where the bar is too short; entries waiting at once take sub-rows of their own. Input
 // and the quit request always show, in the lane, its rows and the line of text, as a sliver
 // where they were taken at once; a tick once it has waited a column's time, so that the
 // ticks a pumping loop takes within milliseconds do not flood it.
@@ -107,7 +107,7 @@ private:
     struct LaneItem {
         const QueueItem* item;
         QRectF box;
-        QString name;   // written inside its box where it fits, or, still waiting, before now
+        QString name;   // written inside its box where it fits, or, still waiting, before it
         QRectF nameBox; // where it is written; empty: nowhere
         bool waiting;   // still, at the snapshot's moment
 

@@ -40,6 +40,7 @@ RunWatching::~RunWatching() = default;
 
 void RunWatching::drain()
 {
+    watcher_->settle();
     pending_.drainInto(sinks_);
     if (trace_ != nullptr)
         trace_->flush();

@@ -35,6 +35,10 @@ public:
         queue_.finish(at);
     }
 
+    // Brings the queue model to now, as each poll does: for a look at it between polls, as
+    // while a modal box's own loop waits without polling.
+    void settle() { queue_.settle(now()); }
+
     const StackModel& model() const { return model_; }
     const QueueModel& queue() const { return queue_; }
     // The moment on the model's scale: the time since the watching began.
