@@ -32,27 +32,54 @@ std::vector<const QueueItem*> inTakingOrder(std::vector<const QueueItem*> waitin
     return waiting;
 }
 
-// What waits at the moment of line `lines - 1`, just after it was written.
-std::vector<const QueueItem*> waitingAt(const Replay& replay, SteadyTime at, std::size_t lines)
-{
-    std::vector<const QueueItem*> waiting;
-    for (const QueueItem& item : replay.queueItems) {
-        if (item.waitsAt(at, lines))
-            waiting.push_back(&item);
+// What waits as the log goes on, at moments that only move forward: the items that began to
+// wait by then, less those taken before the last line asked about, which can wait at no later
+// moment; so each look goes through what overlaps it, not through the whole run.
+class WaitingSweep {
+public:
+    explicit WaitingSweep(const Replay& replay)
+    {
+        for (const QueueItem& item : replay.queueItems)
+            bySince_.push_back(&item);
+        std::stable_sort(
+            bySince_.begin(), bySince_.end(),
+            [](const QueueItem* a, const QueueItem* b) { return a->since < b->since; });
     }
-    return inTakingOrder(std::move(waiting));
-}
 
-// What waits just after the watch's event `event`, at `at`.
-std::vector<const QueueItem*> waitingAfter(const Replay& replay, std::size_t event, SteadyTime at)
-{
-    std::vector<const QueueItem*> waiting;
-    for (const QueueItem& item : replay.queueItems) {
-        if (item.waitsAfter(event, at))
-            waiting.push_back(&item);
+    // What waits at the moment of line `lines - 1`, just after it was written.
+    std::vector<const QueueItem*> atLine(SteadyTime at, std::size_t lines)
+    {
+        advance(at, lines);
+        return chosen([&](const QueueItem& item) { return item.waitsAt(at, lines); });
     }
-    return inTakingOrder(std::move(waiting));
-}
+    // What waits just after the watch's event `event`, at `at`, after `lines` lines.
+    std::vector<const QueueItem*> afterEvent(std::size_t event, SteadyTime at, std::size_t lines)
+    {
+        advance(at, lines);
+        return chosen([&](const QueueItem& item) { return item.waitsAfter(event, at); });
+    }
+
+private:
+    void advance(SteadyTime at, std::size_t lines)
+    {
+        for (; next_ < bySince_.size() && bySince_[next_]->since <= at; ++next_)
+            active_.push_back(bySince_[next_]);
+        std::erase_if(active_, [&](const QueueItem* item) { return item->linesBeforeEnd < lines; });
+    }
+    template <class Waits> std::vector<const QueueItem*> chosen(Waits waits) const
+    {
+        std::vector<const QueueItem*> waiting;
+        for (const QueueItem* item : active_) {
+            if (waits(*item))
+                waiting.push_back(item);
+        }
+        return inTakingOrder(std::move(waiting));
+    }
+
+    std::vector<const QueueItem*> bySince_;
+    std::size_t next_ = 0;
+    std::vector<const QueueItem*> active_;
+};
 
 // A change to the queue that no log line follows from: the quit request posted or taken, and
 // input dropped.
@@ -139,18 +166,19 @@ void writeStackView(std::ostream& out, const Replay& replay)
             out << indent(depth) << "~ queue: " << queueText(waiting, at) << '\n';
         shown = std::move(now);
     };
+    WaitingSweep sweep(replay);
     const std::vector<SilentChange> silent = silentChanges(replay);
     auto change = silent.begin();
     const auto silentAfter = [&](std::size_t lines, int depth) {
         for (; change != silent.end() && change->linesBefore <= lines; ++change)
-            show(waitingAfter(replay, change->event, change->at), change->at, depth);
+            show(sweep.afterEvent(change->event, change->at, lines), change->at, depth);
     };
     silentAfter(0, 1);
     for (std::size_t i = 0; i < replay.lines.size(); ++i) {
         boxesBefore(i);
         const Replay::Line& line = replay.lines[i];
         out << indent(line.depth) << line.item << '\n';
-        show(waitingAt(replay, line.at, i + 1), line.at, line.depth);
+        show(sweep.atLine(line.at, i + 1), line.at, line.depth);
         silentAfter(i + 1, line.depth);
     }
     boxesBefore(replay.lines.size());
