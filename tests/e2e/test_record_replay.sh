@@ -132,14 +132,21 @@ log_holds() {
 # ---- (c) CheckBox1 off, "Timer OFF" 3.36 s after "Timer ON": Timer1's run at T+3 computes for
 # about a tenth of a second, then Timer2's three computations follow without pumping; the
 # click, made during them, is taken after the run, before the ticks at T+4.
-record_start "$1"
-read -r on_x on_y < <(control_point "$WINDOW" Button1)
-read -r off_x off_y < <(control_point "$WINDOW" Button2)
-xdotool mousemove "$on_x" "$on_y" click --delay 0 1 sleep 3.36 mousemove "$off_x" "$off_y" click --delay 0 1
-sleep 1.5
-save_and_close "Timer OFF during Timer2's run"
-log_holds "Timer2 finished Function2..." "Test Finished ----------- Timer OFF" ||
-  fail "Timer OFF during Timer2's run: the click was not taken right after Timer2's run: $JOINED"
+# On a busy machine Timer1's computation may outlast the click, which is then taken before
+# Timer2's tick: not the pattern wanted here, so the run is recorded again, up to three times.
+for attempt in 1 2 3; do
+  record_start "$1"
+  read -r on_x on_y < <(control_point "$WINDOW" Button1)
+  read -r off_x off_y < <(control_point "$WINDOW" Button2)
+  xdotool mousemove "$on_x" "$on_y" click --delay 0 1 sleep 3.36 mousemove "$off_x" "$off_y" click --delay 0 1
+  sleep 1.5
+  save_and_close "Timer OFF during Timer2's run"
+  log_holds "Timer2 finished Function2..." "Test Finished ----------- Timer OFF" && break
+  [ "$attempt" -lt 3 ] ||
+    fail "Timer OFF during Timer2's run: the click was not taken right after Timer2's run: $JOINED"
+  log "attempt $attempt: the click was taken before Timer2's run ($(grep '^computations' "$WORK_DIR/run.scenario")); recording again"
+  rm -rf "$WORK_DIR"
+done
 replay_and_compare "Timer OFF during Timer2's run"
 cp "$WORK_DIR/run.scenario" "$E2E_ARTIFACTS/record-timer-off-in-run.scenario"
 rm -rf "$WORK_DIR"
