@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "text/SysUtils.h"
+#include "watch/StateColours.h"
 
 namespace {
 
@@ -130,7 +131,7 @@ std::string queueText(const std::vector<const QueueItem*>& waiting, SteadyTime a
         text += item->name;
         if (item->kind == QueueItem::Kind::Tick)
             text += ", due " + seconds(at - item->since) + " ago";
-        if (item->heldSince && *item->heldSince <= at)
+        if (shadeOf(*item, at) == QueueShade::Held)
             text += ", held";
     }
     return text;
@@ -161,7 +162,7 @@ void writeStackView(std::ostream& out, const Replay& replay)
     const auto show = [&](const std::vector<const QueueItem*>& waiting, SteadyTime at, int depth) {
         std::vector<std::pair<std::size_t, bool>> now;
         for (const QueueItem* item : waiting)
-            now.emplace_back(item->number, item->heldSince && *item->heldSince <= at);
+            now.emplace_back(item->number, shadeOf(*item, at) == QueueShade::Held);
         if (now != shown)
             out << indent(depth) << "~ queue: " << queueText(waiting, at) << '\n';
         shown = std::move(now);
