@@ -3,6 +3,7 @@
 # when it is all there already.
 #   bash scripts/setup.sh        build and run set
 #   bash scripts/setup.sh test   build and run set plus what the tests need
+#   bash scripts/setup.sh web    what building the program for a browser page needs
 set -euo pipefail
 
 # qt6-base-dev pulls in the OpenGL headers (libgl-dev) that Qt's CMake package
@@ -27,10 +28,17 @@ test_packages+=(valgrind)
 # under besides openbox (xfwm4 on a session bus of its own, from dbus-daemon).
 test_packages+=(xfwm4 icewm fluxbox)
 
+# emscripten (with Debian's nodejs, which the machine may have from elsewhere): the program for a
+# browser page. nlohmann-json3-dev: the trace writer, in that build too. chromium: the page's
+# tests drive it headless.
+web_packages=(emscripten nlohmann-json3-dev cmake make)
+test_packages+=(emscripten chromium)
+
 case "${1:-run}" in
   run) wanted=("${run_packages[@]}") ;;
   test) wanted=("${run_packages[@]}" "${test_packages[@]}") ;;
-  *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
+  web) wanted=("${web_packages[@]}") ;;
+  *) echo "usage: $0 [run|test|web]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -254,7 +254,8 @@ std::optional<Standstill> StackModel::standstill() const
 std::vector<FlagHold> StackModel::flagHolds() const
 {
     std::vector<FlagHold> holds;
-    for (const auto& [flag, setter] : flagSetBy_) {
+    for (const auto& [flag, setBy] : flagSetBy_) {
+        const auto setter = setBy; // clang before 16 cannot capture a structured binding
         const auto holder = std::find_if(frames_.begin(), frames_.end(), [&](const Frame& frame) {
             return frame.bar && frame.bar->number == setter;
         });

@@ -30,7 +30,8 @@ const AnsiString& FormValue::asIdentifier() const
 namespace {
 bool sameLetters(const AnsiString& a, const char* b)
 {
-    return std::ranges::equal(a, std::string_view(b), [](char x, char y) {
+    const std::string_view other(b);
+    return std::equal(a.begin(), a.end(), other.begin(), other.end(), [](char x, char y) {
         return std::tolower(static_cast<unsigned char>(x)) ==
                std::tolower(static_cast<unsigned char>(y));
     });

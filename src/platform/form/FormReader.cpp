@@ -214,8 +214,8 @@ private:
             return;
         }
         // A second object of one name would leave the first unreachable through its field.
-        if (name == form_.Name ||
-            std::ranges::any_of(form_.Components(), [&](TComponent* c) { return c->Name == name; }))
+        if (name == form_.Name || std::any_of(form_.Components().begin(), form_.Components().end(),
+                                              [&](TComponent* c) { return c->Name == name; }))
             throw EReadError("a component named " + name + " already exists");
         TComponent* component = createComponent(className, &form_);
         if (component == nullptr)
@@ -249,7 +249,7 @@ private:
     void checkFieldsBound() const
     {
         for (const Published::Field& field : published_.fields)
-            if (std::ranges::find(bound_, field.name) == bound_.end())
+            if (std::find(bound_.begin(), bound_.end(), field.name) == bound_.end())
                 throw EReadError("no object for field " + field.name);
     }
 

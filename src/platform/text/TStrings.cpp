@@ -38,10 +38,11 @@ int TStrings::Add(const AnsiString& text)
             if (blocks_.empty() || blocks_.back().capacity - blocks_.back().size < needed) {
                 // Beyond what a start can name: more than any memory holds.
                 if (blocks_.size() >= (Start{1} << (64 - OffsetBits)) ||
-                    needed >= (Start{1} << OffsetBits))
+                    Start{needed} >= (Start{1} << OffsetBits))
                     throw std::bad_alloc();
                 const std::size_t capacity = std::max(BlockSize, needed);
-                blocks_.push_back({std::make_unique_for_overwrite<char[]>(capacity), 0, capacity});
+                // Left uninitialised, as lines fill it.
+                blocks_.push_back({std::unique_ptr<char[]>(new char[capacity]), 0, capacity});
             }
         } catch (...) {
             lines_.pop_back();

@@ -1,0 +1,44 @@
+// The backend of the program in a browser: it runs in a Worker, on the Worker's one thread,
+// while the page draws the window. Peers send the controls' changes to the page, which gets
+// them when the loop polls; the page writes the user's input to a shared ring, and the loop
+// waits on that ring (Atomics.wait), so nested pump calls keep their meaning and
+// computations run at full speed. An error box is drawn by the page and modal there; the
+// loop goes on handling messages until the page says it was closed.
+#pragma once
+
+#include <memory>
+#include <set>
+#include <unordered_map>
+
+#include "components/Peer.h"
+#include "loop/Backend.h"
+#include "loop/Clock.h"
+
+class TControl;
+
+class WebBackend final : public Backend, public PeerFactory {
+public:
+    WebBackend() = default;
+    // Sends the last changes, the controls' going among them.
+    ~WebBackend() override;
+
+    Clock& clock() override { return clock_; }
+    std::unique_ptr<Peer> createPeer(TControl& control) override;
+    void poll() override;
+    void waitUntil(std::optional<SteadyTime> deadline) override;
+    void showErrorBox(const AnsiString& caption, const AnsiString& text) override;
+
+    // The controls the page knows, by the id their peers gave them.
+    int controlAdded(TControl& control);
+    void controlGone(int id);
+
+private:
+    // Posts what the page wrote since the last time.
+    void takeInput();
+
+    RealClock clock_;
+    std::unordered_map<int, TControl*> controls_;
+    int nextControl_ = 0;
+    std::set<int> openErrorBoxes_;
+    int nextErrorBox_ = 0;
+};

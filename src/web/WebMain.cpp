@@ -1,0 +1,14 @@
+// The program's entry in a browser: it runs in a Worker (vantrel-worker.js) on the page's
+// backend. The program ends as on the desktop, when WinMain returns; main's status then
+// reaches the page, and nothing leaves by exit() from inside a handler.
+#include "app/TApplication.h"
+#include "app/WinMain.h"
+#include "backend_web/WebBackend.h"
+
+int main()
+{
+    WebBackend backend;
+    // Destroys the forms while the backend is still there to tell the page.
+    TApplication application(backend);
+    return WinMain(nullptr, nullptr, nullptr, 1);
+}
