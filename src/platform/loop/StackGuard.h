@@ -25,7 +25,7 @@ public:
 #endif
 #ifdef __EMSCRIPTEN__
     // Nested dispatches a browser's Worker takes safely: the shallowest engine measured
-    // (bench/web_depth) ran out of stack at DepthBudgetMeasured, and the budget keeps a third
+    // (bench/web/depth.sh) ran out of stack at DepthBudgetMeasured, and the budget keeps a third
     // of that free for the deepest path that does not nest.
     static constexpr int DepthBudgetMeasured = VANTREL_WEB_DEPTH_MEASURED;
     static constexpr int DepthBudget = DepthBudgetMeasured * 2 / 3;
