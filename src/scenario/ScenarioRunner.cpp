@@ -15,9 +15,11 @@
 
 namespace {
 
+#ifndef __EMSCRIPTEN__
 // Room for a standstill of days on the virtual clock; pages are committed only as nesting
 // touches them.
 constexpr std::size_t ProgramStackSize = std::size_t{256} << 20;
+#endif
 
 // The control named `name`, or captioned so, of class T.
 template <class T> T* findControl(const std::string& name)
@@ -39,6 +41,9 @@ SteadyTime ScenarioRunner::now() const
 
 Replay ScenarioRunner::run()
 {
+#ifdef __EMSCRIPTEN__
+    runProgram();
+#else
     // Deliberately never destroyed when the program is parked: its destructor would join.
     auto* thread =
         new GuiThread(ProgramStackSize, GuiThread::Ending::WithBody, [this] { runProgram(); });
@@ -46,6 +51,7 @@ Replay ScenarioRunner::run()
     done_.wait(lock, [this] { return finished_; });
     if (!replay_.reachedEnd && !error_)
         delete thread;
+#endif
     if (error_)
         throw *error_;
     return replay_;
@@ -191,6 +197,12 @@ void ScenarioRunner::recordEnding(bool reachedEnd)
 
 void ScenarioRunner::park()
 {
+#ifdef __EMSCRIPTEN__
+    // Before the loop has dispatched anything, the error can still unwind to the caller.
+    if (error_)
+        throw *error_;
+    parkedHere(replay_);
+#endif
     {
         std::lock_guard lock(mutex_);
         finished_ = true;

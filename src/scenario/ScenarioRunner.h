@@ -6,9 +6,14 @@
 // At the end time the program may be deep inside handlers that cannot return (a standstill),
 // so its thread is parked there for good: after a replay that reached its end, the process
 // must end without unwinding it (std::_Exit). Only one replay runs per process.
+//
+// A browser's Worker has one thread, so there the program runs on the caller's: where it
+// parks, the replay goes to `parkedHere` on the program's own stack, and that must end the
+// process.
 #pragma once
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 
@@ -29,6 +34,9 @@ public:
 
     // Throws ScenarioError when an action names a control the window does not have.
     Replay run();
+#ifdef __EMSCRIPTEN__
+    std::function<void(const Replay&)> parkedHere;
+#endif
 
 private:
     // The scripted input follows the pump calls and is delivered at each poll.
@@ -36,7 +44,10 @@ private:
     void dispatchEnd(MessageTarget&) override {}
     void pumpBegin() override;
     void pumpEnd() override;
-    void polled() override { pollInput(); }
+    void polled() override
+    {
+        pollInput();
+    }
 
     void runProgram();
     void script();

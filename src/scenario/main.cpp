@@ -11,6 +11,9 @@
 #include <iostream>
 #include <string>
 #include <unistd.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include "LogText.h"
 #include "ReplayTrace.h"
@@ -23,6 +26,11 @@
 namespace {
 
 constexpr const char* Program = "vantrel-scenario";
+
+#ifdef __EMSCRIPTEN__
+// Tells the Worker that runs the tool (scenario-worker.js) that the process ends with `status`.
+EM_JS(void, processEnded, (int status), { Module.processEnded(status); });
+#endif
 
 constexpr const char* Usage =
     "Usage: vantrel-scenario [--stack] [--svg FILE] [--trace FILE] [SCENARIO]\n"
@@ -54,7 +62,15 @@ struct Options {
     std::cout.flush();
     std::cerr.flush();
     std::fflush(nullptr);
+#ifdef __EMSCRIPTEN__
+    // In a browser's Worker (scenario-worker.js) the process is the Worker: the page, told of
+    // the status, ends it, while this thread waits where it is. Leaving by exit() would unwind
+    // into the handlers' guard instead.
+    processEnded(status);
+    __builtin_unreachable();
+#else
     std::_Exit(status);
+#endif
 }
 
 [[noreturn]] void usageError(const std::string& message)
@@ -140,16 +156,24 @@ int main(int argc, char** argv)
                                 "cannot use \"" + scenario.logDirectory +
                                     "\" as the log directory: " + std::strerror(errno));
 
+        const auto write = [&](const Replay& replay) {
+            if (options.stack)
+                writeStackView(std::cout, replay);
+            else
+                writeLog(std::cout, replay);
+            if (!options.svg.empty())
+                writeFile(options.svg, [&](std::ostream& out) { writeSvg(out, replay); });
+            if (!options.trace.empty())
+                writeFile(options.trace, [&](std::ostream& out) { writeTrace(out, replay); });
+        };
         ScenarioRunner runner(scenario);
-        const Replay replay = runner.run();
-        if (options.stack)
-            writeStackView(std::cout, replay);
-        else
-            writeLog(std::cout, replay);
-        if (!options.svg.empty())
-            writeFile(options.svg, [&](std::ostream& out) { writeSvg(out, replay); });
-        if (!options.trace.empty())
-            writeFile(options.trace, [&](std::ostream& out) { writeTrace(out, replay); });
+#ifdef __EMSCRIPTEN__
+        runner.parkedHere = [&](const Replay& replay) {
+            write(replay);
+            exitWith(0);
+        };
+#endif
+        write(runner.run());
     } catch (const ScenarioError& error) {
         std::cerr << name << ':' << error.line << ": " << error.what() << '\n';
         exitWith(2);
