@@ -14,6 +14,7 @@ rounds.
 they all still build and run.
 """
 import os
+import re
 import statistics
 import subprocess
 import sys
@@ -382,9 +383,20 @@ def main():
     out += targets(results_by_title)
     out += ["## Every ratio", "", "| figure | peer | ours/peer |", "|---|---|---|"]
     out += [f"| {what} | {peer} | {r:.3g} |" for what, peer, r in summary]
+    out += page_section()
     with open(REPORT, "w") as report:
         report.write("\n".join(out) + "\n")
     print(f"bench: wrote {REPORT}")
+
+
+def page_section():
+    """The page's figures, which bench/web/run.sh writes into the report: kept as they are."""
+    try:
+        text = open(REPORT).read()
+    except FileNotFoundError:
+        return []
+    found = re.search(r"^## In a browser page\n.*?(?=^## |\Z)", text, re.S | re.M)
+    return ["", found.group(0).rstrip()] if found else []
 
 
 SCRATCH = os.path.join(BUILD, "bench", "scratch")

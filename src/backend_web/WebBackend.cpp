@@ -8,6 +8,11 @@
 #include "components/TControl.h"
 #include "loop/MessageLoop.h"
 
+void WorkerClock::sleep(Milliseconds duration)
+{
+    vantrelSleep(static_cast<double>(duration.count()));
+}
+
 WebBackend::~WebBackend()
 {
     vantrelPageFlush();
@@ -75,6 +80,10 @@ void WebBackend::takeInput()
             openErrorBoxes_.erase(id);
             continue;
         }
+        if (static_cast<InputKind>(input.kind) == InputKind::ExportScenario) {
+            pageRequests_.notify([](PageRequests& listener) { listener.scenarioAsked(); });
+            continue;
+        }
         // Input for a control that went while it was on its way is nobody's.
         const auto control = controls_.find(id);
         if (control == controls_.end())
@@ -95,6 +104,7 @@ void WebBackend::takeInput()
                 {.kind = MessageKind::Close, .target = control->second, .made = made});
             break;
         case InputKind::ErrorBoxClosed:
+        case InputKind::ExportScenario:
             break;
         }
     }

@@ -13,8 +13,20 @@
 #include "components/Peer.h"
 #include "loop/Backend.h"
 #include "loop/Clock.h"
+#include "observers/ObserverList.h"
 
 class TControl;
+
+// The real clock, but a Worker's sleep blocks instead of spinning as the toolkit's does.
+class WorkerClock final : public Clock {
+public:
+    SteadyTime steadyNow() override { return real_.steadyNow(); }
+    LocalTime localNow() override { return real_.localNow(); }
+    void sleep(Milliseconds duration) override;
+
+private:
+    RealClock real_;
+};
 
 class WebBackend final : public Backend, public PeerFactory {
 public:
@@ -28,6 +40,16 @@ public:
     void waitUntil(std::optional<SteadyTime> deadline) override;
     void showErrorBox(const AnsiString& caption, const AnsiString& text) override;
 
+    // A listener of what the page asks besides input, told at the poll that takes the request.
+    class PageRequests {
+    public:
+        virtual void scenarioAsked() = 0;
+
+    protected:
+        ~PageRequests() = default;
+    };
+    ObserverList<PageRequests>& pageRequests() { return pageRequests_; }
+
     // The controls the page knows, by the id their peers gave them.
     int controlAdded(TControl& control);
     void controlGone(int id);
@@ -36,9 +58,10 @@ private:
     // Posts what the page wrote since the last time.
     void takeInput();
 
-    RealClock clock_;
+    WorkerClock clock_;
     std::unordered_map<int, TControl*> controls_;
     int nextControl_ = 0;
+    ObserverList<PageRequests> pageRequests_;
     std::set<int> openErrorBoxes_;
     int nextErrorBox_ = 0;
 };

@@ -17,6 +17,8 @@ void vantrelPageGone(int id);
 void vantrelPageErrorBox(int serial, const char* caption, const char* text);
 // Sends what changed since the last flush, if anything did.
 void vantrelPageFlush();
+// Sends a snapshot of the live call stack (JSON), at once.
+void vantrelPageStackView(const char* json);
 
 // One record of the page's input: its kind (InputKind), the control or box it is for, a
 // value (a check box's new state) and the moment the user made it, in the Worker's steady
@@ -31,7 +33,9 @@ struct PageInput {
 bool vantrelInputTake(PageInput* input);
 // Blocks until the page writes a record or `timeoutMs` passes; a negative timeout: no limit.
 void vantrelInputWait(double timeoutMs);
+// Blocks for `ms`, whatever the page writes.
+void vantrelSleep(double ms);
 }
 
 // The kinds of record the page writes.
-enum class InputKind { Click = 1, Toggle = 2, Close = 3, ErrorBoxClosed = 4 };
+enum class InputKind { Click = 1, Toggle = 2, Close = 3, ErrorBoxClosed = 4, ExportScenario = 5 };

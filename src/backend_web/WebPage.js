@@ -13,6 +13,7 @@ mergeInto(LibraryManager.library, {
     read: 0,
     header: null,
     records: null,
+    sleepCell: null,
     ring: function() {
       if (!vantrelPage.header) {
         vantrelPage.header = new Int32Array(Module['vantrelRing'], 0, 4);
@@ -89,6 +90,9 @@ mergeInto(LibraryManager.library, {
     postMessage({type: 'ops', ops: vantrelPage.ops});
     vantrelPage.ops = [];
   },
+  vantrelPageStackView: function(json) {
+    postMessage({type: 'stack', view: JSON.parse(UTF8ToString(json))});
+  },
 
   vantrelInputTake__deps: ['$vantrelPage'],
   vantrelInputTake: function(input) {
@@ -110,5 +114,12 @@ mergeInto(LibraryManager.library, {
   vantrelInputWait: function(timeoutMs) {
     var ring = vantrelPage.ring();
     Atomics.wait(ring.header, 0, vantrelPage.read, timeoutMs < 0 ? Infinity : timeoutMs);
+  },
+  vantrelSleep__deps: ['$vantrelPage'],
+  vantrelSleep: function(ms) {
+    // A cell nobody writes: the wait always lasts its whole time.
+    if (!vantrelPage.sleepCell)
+      vantrelPage.sleepCell = new Int32Array(new SharedArrayBuffer(4));
+    Atomics.wait(vantrelPage.sleepCell, 0, 0, ms);
   },
 });

@@ -1,0 +1,47 @@
+// What the page's tests share: the page opened in chromium, the program started in it, and
+// waits on what the page shows.
+import { withChromium } from './chromium.mjs';
+
+export const pageAddress = process.env.VANTREL_PAGE;
+
+// Opens the page in a fresh browser, once the program's window is up, and hands it to `body`.
+export function withProgram(body) {
+  return withChromium(async (browser) => {
+    const page = await browser.newPage();
+    await page.setViewport({ width: 1366, height: 768 });
+    const errors = [];
+    page.on('pageerror', (error) => errors.push(error.message));
+    await page.goto(pageAddress);
+    await windowUp(page);
+    await body(page, errors);
+  });
+}
+
+export async function windowUp(page) {
+  await page.waitForFunction(() => window.vantrelPage?.control('Button1')?.isConnected,
+                             { timeout: 20000 });
+}
+
+export function lines(page) {
+  return page.evaluate(() => window.vantrelPage.lines());
+}
+
+// Waits until a line of the log satisfies `test` (a string the line ends with).
+export async function lineEnding(page, ending, timeout = 20000) {
+  await page.waitForFunction((ending) => window.vantrelPage.lines().some((line) => line.endsWith(ending)),
+                             { timeout, polling: 100 }, ending);
+}
+
+export function heartbeat(page) {
+  return page.evaluate(() => Number(window.vantrelPage.control('Label1').textContent));
+}
+
+export function sleep(milliseconds) {
+  return new Promise((resolve) => setTimeout(resolve, milliseconds));
+}
+
+export function check(name, condition, detail = '') {
+  if (!condition)
+    throw new Error(`${name}${detail ? `: ${detail}` : ''}`);
+  console.log(`ok: ${name}`);
+}
