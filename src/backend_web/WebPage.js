@@ -26,8 +26,10 @@ mergeInto(LibraryManager.library, {
       FS.close = function(stream) {
         var path = stream.path;
         var written = (stream.flags & 3) !== 0; // O_WRONLY or O_RDWR
+        // Not the terminal's devices, which the runtime closes as it ends.
+        var file = FS.isFile(stream.node.mode);
         close(stream);
-        if (!written || !path)
+        if (!written || !file)
           return;
         // The page holds the bytes from now on; the Worker's copy would only take memory.
         var bytes = FS.readFile(path);

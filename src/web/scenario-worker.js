@@ -15,6 +15,9 @@ self.onmessage = (event) => {
       for (const [path, text] of Object.entries(files))
         Module.FS.writeFile(path, text);
     }],
+    // The tool aborts only where the native one is killed by SIGABRT: the status a shell gives.
+    onAbort: () => postMessage({ status: 134, stdout: Uint8Array.from(stdout),
+                                 stderr: Uint8Array.from(stderr), written: {} }),
     processEnded: (status) => {
       const written = {};
       for (const path of outputs) {

@@ -1,0 +1,36 @@
+// A standstill left running (five minutes unless VANTREL_STANDSTILL_SECONDS says otherwise)
+// keeps the page alive: the heartbeat moves, the log grows a level at a time, the page answers,
+// and a click still reaches the program at the end. CheckBox2 keeps the wait loops asleep for
+// 10 ms a pass, so that the run does not take a core from the tests beside it.
+import { check, heartbeat, lineEnding, lines, sleep, withProgram } from './page.mjs';
+
+const seconds = Number(process.env.VANTREL_STANDSTILL_SECONDS ?? 300);
+
+await withProgram(async (page, errors) => {
+  await page.click('[data-name=CheckBox1]');
+  await page.click('[data-name=CheckBox2]');
+  await page.waitForFunction(() => window.vantrelPage.control('CheckBox2').checked);
+  await page.click('[data-name=Button1]');
+  await lineEnding(page, 'Timer2 start using Function2...');
+  let beat = await heartbeat(page);
+  let logged = (await lines(page)).length;
+  const began = Date.now();
+  while (Date.now() - began < seconds * 1000) {
+    await sleep(Math.min(30000, seconds * 1000));
+    const answered = Date.now();
+    const nowBeat = await heartbeat(page);
+    const nowLogged = (await lines(page)).length;
+    const minute = ((Date.now() - began) / 60000).toFixed(1);
+    check(`the page answers at ${minute} min`, Date.now() - answered < 2000);
+    check(`the heartbeat moves at ${minute} min`, nowBeat > beat, `${beat} then ${nowBeat}`);
+    check(`the standstill deepens at ${minute} min`, nowLogged > logged, `${logged} then ${nowLogged}`);
+    beat = nowBeat;
+    logged = nowLogged;
+  }
+  check('no run finished Function1 in the standstill',
+        !(await lines(page)).some((line) => line.endsWith(' finished Function1...')));
+  await page.click('[data-name=Button2]');
+  await lineEnding(page, 'Test Finished ----------- Timer OFF');
+  console.log('ok: a click is still handled at the end');
+  check('the page raised no error', errors.length === 0, errors.join('; '));
+});
