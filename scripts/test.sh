@@ -14,7 +14,10 @@
 #      fluxbox (openbox runs them all);
 #   4. the package: install tree, .deb and lintian, then apt-get install, the
 #      installed program's window test and apt-get purge (tests/package/run.sh);
-#   5. every benchmark once at a tiny size, so that none of them rots (not timed).
+#   5. every benchmark once at a tiny size, so that none of them rots (not timed);
+#   6. the program for a browser page (build-web/, emscripten) and the page's tests in
+#      headless chromium (tests/web/run.sh); the build and the long standstill in the page
+#      run beside the steps above, at the lowest priority, the other page tests after them.
 # Each step ends in one of four ways:
 #   PASS     it exited 0;
 #   SKIP     it exited 77: it could not run here, for a reason it printed
@@ -134,11 +137,22 @@ collect() {
   record "$title" "$code" "$took"
 }
 
+# The page: the build, then the long standstill, which mostly waits on a page that sleeps.
+web_steps() {
+  renice -n 19 -p "$BASHPID" >/dev/null
+  background_step build-web bash scripts/web.sh --build &&
+    background_step tests-web-long bash tests/web/run.sh build-web build tests/web/test_long_standstill.mjs
+}
+
 step "setup" bash scripts/setup.sh test || { echo "test.sh: setup FAILED"; exit 1; }
 
 step "build (build/)" build build -DCMAKE_BUILD_TYPE=Release && built[build/]=yes
 background_steps &
 background_job=$!
+if [ -n "${built[build/]:-}" ]; then
+  web_steps &
+  web_job=$!
+fi
 
 step_needing build/ "tests (build/)" run_ctest build
 step_needing build/ "the documents' commands (build/)" bash tests/docs/readme_commands.sh build
@@ -155,6 +169,20 @@ for wm in xfwm4 icewm fluxbox; do
 done
 step_needing build/ "package (build/)" bash tests/package/run.sh build
 step_needing build/ "benchmarks, once each at a tiny size" bash bench/run.sh --smoke
+
+if [ -n "${built[build/]:-}" ]; then
+  wait "$web_job" || true
+  if collect build-web "build for a browser page (build-web/)"; then
+    collect tests-web-long "a long standstill in the page (build-web/)" || true
+    step "the page's tests (build-web/)" bash tests/web/run.sh build-web build \
+      tests/web/test_program.mjs tests/web/test_isolation.mjs tests/web/test_scenario_panel.mjs || true
+    step "the page's benchmark, once at a tiny size" bash bench/web/run.sh --smoke || true
+  else
+    not_run_without build-web/ "the page's tests (build-web/)"
+  fi
+else
+  not_run_without build/ "the page's tests (build-web/)"
+fi
 
 wait "$background_job" || true
 if collect build "sanitizer build (build-asan/)"; then

@@ -10,7 +10,7 @@ emcmake cmake -S . -B build-web-depth -DCMAKE_BUILD_TYPE=Release \
   -DVANTREL_WEB_DEPTH_MEASURED=1000000 >/dev/null
 cmake --build build-web-depth -j"$(nproc)" --target Vantrel >/dev/null
 cp bench/web/fast-clock-worker.js build-web-depth/page/
-(cd tests/web && npm ci --no-audit --no-fund >/dev/null)
+bash tests/web/install.sh
 # The page as served, but its Worker on the fast clock.
 sed 's/vantrel-worker\.js/fast-clock-worker.js/' build-web-depth/page/page.js >build-web-depth/page/page-depth.js
 sed 's/page\.js/page-depth.js/' build-web-depth/page/index.html >build-web-depth/page/depth.html

@@ -18,7 +18,7 @@ esac
 bash scripts/web.sh --build >/dev/null
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j"$(nproc)" --target bench_function1_ours >/dev/null
-(cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
+bash tests/web/install.sh
 
 scratch="$(mktemp -d)"
 /usr/bin/python3 scripts/serve-page.py build-web/page 0 >"$scratch/server.log" &

@@ -49,6 +49,8 @@ declare -A elsewhere=(
   ["sudo apt-get purge vantrel"]="tests/package/run.sh, step 3 (needs root or sudo)"
   ["bash bench/run.sh"]="not run: takes minutes and rewrites docs/performance.md"
   ["bash bench/run.sh --smoke"]="the last step of scripts/test.sh"
+  ["bash scripts/web.sh"]="the step 'build for a browser page' of scripts/test.sh runs it with --build; tests/web/run.sh serves the page as it does"
+  ["bash bench/web/run.sh"]="not run: takes minutes and rewrites part of docs/performance.md; the step 'the page's tests' of scripts/test.sh runs it with --smoke"
   ["QT_QPA_PLATFORM=wayland build/Vantrel"]="tests/e2e/test_wayland.sh, in the step 'real-window tests' of scripts/test.sh"
   ["build/Vantrel --record run.scenario"]="tests/e2e/test_record_replay.sh, which needs a display"
   ["build/vantrel-scenario run.scenario"]="tests/e2e/test_record_replay.sh, on the runs it records"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The page's tests: serves the built page twice on 127.0.0.1, with the two headers that
 # cross-origin isolation needs and once without them, installs puppeteer-core as the lock file
-# pins it (no browser download: it drives Debian's chromium), and runs each
+# pins it (tests/web/install.sh), and runs each
 # tests/web/test_*.mjs, or those named, one after another. A test is a node script that exits
 # non-zero when a check fails; it finds the page, the page without isolation, the native
 # replay tool and the documented scenarios in its environment (VANTREL_PAGE,
@@ -21,7 +21,7 @@ if [ ${#tests[@]} -eq 0 ]; then
   tests=(tests/web/test_*.mjs)
 fi
 
-(cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
+bash tests/web/install.sh
 
 scratch="$(mktemp -d)"
 servers=()
