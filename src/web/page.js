@@ -5,10 +5,13 @@
 // pumping leaves the window as it was, exactly as on the desktop. The page decides nothing
 // for the program: a check box shows what the component says, a click is only a record.
 
+import { startScenarioPanel } from './scenario-panel.js';
+import { StackView } from './stack-view.js';
+
 const RING_SLOTS = 1024;
 const RECORD_DOUBLES = 4; // kind, id, value, the moment the user made it
 const RING_RETRY_MS = 10;
-const RecordKind = Object.freeze({ Click: 1, Toggle: 2, Close: 3, ErrorBoxClosed: 4 });
+const RecordKind = Object.freeze({ Click: 1, Toggle: 2, Close: 3, ErrorBoxClosed: 4, ExportScenario: 5 });
 
 const ROW_HEIGHT = 13; // the list box's ItemHeight
 // Browsers stop honouring heights somewhere above 16.7 million pixels; a longer log keeps
@@ -632,6 +635,10 @@ class Run {
         case 'download':
           this.downloads.push(Object.freeze({ name: message.name, bytes: message.bytes }));
           offerDownload(message.name, message.bytes);
+          this.ui.scenarios.takeDownload(message.name, message.bytes);
+          break;
+        case 'stack':
+          this.ui.stackView.show(message.view);
           break;
         case 'ended':
           this.ended = message.status;
@@ -668,10 +675,19 @@ class Run {
     this.ui.windowSlot.replaceChildren();
     this.ui.windowSlot.inert = false;
     this.ui.announcer.clear();
+    this.ui.stackView.clear();
   }
 }
 
 function startPage() {
+  let run = null;
+  const scenarios = startScenarioPanel({
+    exportSession: (event) => {
+      if (!run) return false;
+      run.ring.write(RecordKind.ExportScenario, 0, 0, event);
+      return true;
+    },
+  });
   const ui = {
     desktop: document.getElementById('desktop'),
     windowSlot: document.getElementById('window-slot'),
@@ -681,8 +697,9 @@ function startPage() {
       document.getElementById('run-status-text'),
       document.getElementById('restart'),
     ),
+    scenarios,
+    stackView: new StackView(document.getElementById('stack-view')),
   };
-  let run = null;
 
   window.vantrelPage = Object.freeze({
     lines: () => (run ? run.log.lines.slice() : []),
@@ -692,6 +709,11 @@ function startPage() {
     get opsReceived() { return run ? run.opsReceived : 0; },
     get firstHeartbeatAt() { return run ? run.firstHeartbeatAt : null; },
     control: (name) => document.querySelector(`[data-name="${CSS.escape(name)}"]`),
+  });
+  window.vantrelStack = Object.freeze({
+    text: () => ui.stackView.text,
+    rows: () => ui.stackView.rows(),
+    views: () => ui.stackView.viewsDrawn,
   });
 
   if (!self.crossOriginIsolated || typeof SharedArrayBuffer === 'undefined') {
