@@ -14,21 +14,23 @@ await withProgram(async (page, errors) => {
   await lineEnding(page, 'Timer2 start using Function2...');
   let beat = await heartbeat(page);
   let logged = (await lines(page)).length;
-  const began = Date.now();
-  while (Date.now() - began < seconds * 1000) {
+  const started = Date.now();
+  while (Date.now() - started < seconds * 1000) {
     await sleep(Math.min(30000, seconds * 1000));
     const answered = Date.now();
     const nowBeat = await heartbeat(page);
     const nowLogged = (await lines(page)).length;
-    const minute = ((Date.now() - began) / 60000).toFixed(1);
+    const minute = ((Date.now() - started) / 60000).toFixed(1);
     check(`the page answers at ${minute} min`, Date.now() - answered < 2000);
     check(`the heartbeat moves at ${minute} min`, nowBeat > beat, `${beat} then ${nowBeat}`);
     check(`the standstill deepens at ${minute} min`, nowLogged > logged, `${logged} then ${nowLogged}`);
     beat = nowBeat;
     logged = nowLogged;
   }
+  const log = await lines(page);
+  const began = log.findIndex((line) => line.endsWith('Timer2 start using Function2...'));
   check('no run finished Function1 in the standstill',
-        !(await lines(page)).some((line) => line.endsWith(' finished Function1...')));
+        !log.slice(began).some((line) => line.endsWith(' finished Function1...')));
   await page.click('[data-name=Button2]');
   await lineEnding(page, 'Test Finished ----------- Timer OFF');
   console.log('ok: a click is still handled at the end');
