@@ -140,7 +140,7 @@ collect() {
 # The page: the build, then the long standstill, which mostly waits on a page that sleeps.
 web_steps() {
   renice -n 19 -p "$BASHPID" >/dev/null
-  background_step build-web bash scripts/web.sh --build &&
+  background_step build-web bash scripts/web.sh --build-tests &&
     background_step tests-web-long bash tests/web/run.sh build-web build tests/web/test_long_standstill.mjs
 }
 
@@ -175,7 +175,8 @@ if [ -n "${built[build/]:-}" ]; then
   if collect build-web "build for a browser page (build-web/)"; then
     collect tests-web-long "a long standstill in the page (build-web/)" || true
     step "the page's tests (build-web/)" bash tests/web/run.sh build-web build \
-      tests/web/test_program.mjs tests/web/test_isolation.mjs tests/web/test_scenario_panel.mjs || true
+      tests/web/test_program.mjs tests/web/test_isolation.mjs tests/web/test_scenario_panel.mjs \
+      tests/web/test_loop_rules.mjs tests/web/test_stack_end.mjs || true
     step "the page's benchmark, once at a tiny size" bash bench/web/run.sh --smoke || true
   else
     not_run_without build-web/ "the page's tests (build-web/)"

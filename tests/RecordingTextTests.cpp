@@ -109,38 +109,51 @@ TEST(RecordingText, SetsTheMediansRoundedToTheMillisecondOrLeavesTheDefault)
     }
 }
 
-TEST(RecordingText, ListsEachComputationsOwnLengthWithTheMedianForOneThatHadNotEnded)
+TEST(RecordingText, ListsEachComputationsOwnLengthWithItsPaceOrTheMedianForOneThatHadNotEnded)
 {
+    using Length = RunRecord::ComputationLength;
+    const auto ended = [](SteadyTime length) { return Length{length, true}; };
+    const Length unknown{};
+    const auto paced = [](SteadyTime length) { return Length{length, false}; };
     struct Case {
         const char* name;
-        std::vector<std::optional<SteadyTime>> lengths;
+        std::vector<Length> lengths;
         Milliseconds computation; // as read back
         std::vector<Milliseconds> computations;
     };
-    const std::vector<std::optional<SteadyTime>> eleven(11, 150ms);
+    const std::vector<Length> eleven(11, ended(150ms));
     const Case cases[] = {
         {"none began: no list", {}, Scenario::DefaultComputation, {}},
-        {"none ended: no list, every one takes the default",
-         {std::nullopt},
+        {"none ended, at no known pace: no list, every one takes the default",
+         {unknown},
          Scenario::DefaultComputation,
          {}},
         {"each rounded to the nearest millisecond, in order",
-         {212400us, 197600us, 1300ms},
+         {ended(212400us), ended(197600us), ended(1300ms)},
          212ms,
          {212ms, 198ms, 1300ms}},
         {"more than a line holds", eleven, 150ms, std::vector<Milliseconds>(11, 150ms)},
-        {"one that had not ended, before and after ones that had, takes the median",
-         {100ms, std::nullopt, 300ms, 400ms, std::nullopt},
+        {"one that had not ended, at no known pace, before and after ones that had, takes the "
+         "median",
+         {ended(100ms), unknown, ended(300ms), ended(400ms), unknown},
          300ms,
          {100ms, 300ms, 300ms, 400ms, 300ms}},
+        {"one that had not ended takes the length its pace gives, rounded up",
+         {ended(100ms), paced(1000100us)},
+         100ms,
+         {100ms, 1001ms}},
+        {"with none ended, the list stops before the first at no known pace",
+         {paced(2400ms), unknown, paced(900ms)},
+         Scenario::DefaultComputation,
+         {2400ms}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RunRecord record;
         record.computationLengths = c.lengths;
-        for (const std::optional<SteadyTime>& length : c.lengths)
-            if (length)
-                record.computations.add(*length);
+        for (const Length& length : c.lengths)
+            if (length.ended)
+                record.computations.add(*length.length);
         const std::string text = recordingText(record, 1s);
         const Scenario scenario = parseScenario(text);
         EXPECT_EQ(scenario.computation, c.computation) << text;

@@ -10,6 +10,7 @@
 // and only its place in the log keeps it where the run took it.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,7 @@ struct LogLine {
 struct RecordedRun {
     std::string text;
     std::vector<LogLine> log;
+    std::size_t linesAtRecording = 0; // in the log when the text was taken
 };
 
 TControl* control(const std::string& name)
@@ -66,11 +68,13 @@ struct RunTimes {
 };
 
 // Runs the program, started at `start`, on the virtual clock with `inputs`, which must end it;
-// records it.
-RecordedRun recordRun(LocalTime start, const RunTimes& times, const std::vector<Input>& inputs)
+// records it, at `recordAt` if given (as the page's export does), else once it has ended.
+RecordedRun recordRun(LocalTime start, const RunTimes& times, const std::vector<Input>& inputs,
+                      std::optional<Milliseconds> recordAt = std::nullopt)
 {
     HeadlessBackend backend(start);
-    RunRecorder recorder(backend.virtualClock(), vantrelWords().computingRoutine);
+    RunRecorder recorder(backend.virtualClock(), vantrelWords().computingRoutine,
+                         vantrelWords().computationPumpCalls);
     RecordedRun result;
     {
         TApplication application(backend);
@@ -100,12 +104,20 @@ RecordedRun recordRun(LocalTime start, const RunTimes& times, const std::vector<
                 Application->queue().post({kind, target, input.kind == Kind::Check});
             });
         }
+        if (recordAt)
+            backend.at(*recordAt, [&] {
+                result.text = recordingText(recorder.record(), recorder.sinceStart());
+                result.linesAtRecording = result.log.size();
+            });
         Application->Run();
         recorder.ended("the program ended");
         recorder.stopWatchingBuffers();
         MessageLoop::current().observers().remove(recorder);
     }
-    result.text = recordingText(recorder.record(), recorder.sinceStart());
+    if (!recordAt) {
+        result.text = recordingText(recorder.record(), recorder.sinceStart());
+        result.linesAtRecording = result.log.size();
+    }
     return result;
 }
 
@@ -221,13 +233,53 @@ TEST(RunRecorder, TheReplayOfARecordedRunWritesTheSameLogLineForLine)
     }
 }
 
+TEST(RunRecorder, ARecordingTakenInAStandstillGivesTheSuspendedComputationItsPace)
+{
+    // Timer1's first computation is slow and pumps: Timer1's next tick, a second later, is
+    // handled in one of its pump calls and waits on top of it. The recording is taken there,
+    // while that computation can never go on, so its length is not known; a replay that gave
+    // it another would end it before the tick, and the standstill would not come. The run then
+    // unwinds ("Timer ON" with CheckBox1 off) and ends.
+    constexpr Milliseconds RecordAt = 4000ms;
+    const RunTimes times{{1500ms, 100ms, 100ms, 100ms, 100ms, 100ms, 100ms, 100ms}, 1ms, 0ms};
+    const RecordedRun recorded = recordRun(HeadlessBackend::DefaultStart, times,
+                                           {
+                                               {Kind::Check, "CheckBox1", 100ms},
+                                               {Kind::Click, "Button1", 200ms},
+                                               {Kind::Uncheck, "CheckBox1", 4100ms},
+                                               {Kind::Click, "Button1", 4200ms},
+                                               {Kind::Click, "Button2", 7000ms},
+                                               {Kind::Click, "Button3", 8000ms},
+                                           },
+                                           RecordAt);
+    SCOPED_TRACE(recorded.text);
+    SCOPED_TRACE("the run's log:\n" + logText(recorded.log));
+    EXPECT_NE(recorded.text.find("had not ended when the recording stopped: the length its pace"),
+              std::string::npos);
+
+    const Scenario scenario = parseScenario(recorded.text);
+    ScenarioRunner runner(scenario);
+    const Replay replay = runner.run();
+    std::vector<LogLine> replayed;
+    for (const Replay::Line& line : replay.lines)
+        replayed.push_back({line.at, line.item});
+    SCOPED_TRACE("the replay's log:\n" + logText(replayed));
+    ASSERT_GE(replayed.size(), recorded.linesAtRecording);
+    for (std::size_t i = 0; i < recorded.linesAtRecording; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(replayed[i].item, recorded.log[i].item);
+    }
+    EXPECT_TRUE(replay.standstill) << "the replay stops in the standstill the run was in";
+}
+
 TEST(RunRecorder, NotesWhereAModalBoxsOwnLoopBeganToRunHandlers)
 {
     // A box that a handler opens runs the loop itself until it closes, outside any pump call;
     // a replay's box closes at once, so the record says where the run went its own way.
     HeadlessBackend backend;
     TApplication application(backend);
-    RunRecorder recorder(backend.virtualClock(), vantrelWords().computingRoutine);
+    RunRecorder recorder(backend.virtualClock(), vantrelWords().computingRoutine,
+                         vantrelWords().computationPumpCalls);
     MessageLoop::current().observers().add(recorder);
     TTimer timer(&application);
     timer.Interval = 100;

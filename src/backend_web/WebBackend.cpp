@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "WebPage.h"
 #include "WebPeer.h"
@@ -46,6 +47,9 @@ void WebBackend::poll()
 void WebBackend::waitUntil(std::optional<SteadyTime> deadline)
 {
     vantrelPageFlush();
+    // A box closed at the last poll ends its loop, which must look before it waits.
+    if (std::exchange(errorBoxClosed_, false))
+        return;
     double timeoutMs = -1;
     if (deadline) {
         const SteadyTime remaining = *deadline - clock_.steadyNow();
@@ -78,6 +82,7 @@ void WebBackend::takeInput()
                                    clock_.steadyNow());
         if (static_cast<InputKind>(input.kind) == InputKind::ErrorBoxClosed) {
             openErrorBoxes_.erase(id);
+            errorBoxClosed_ = true;
             continue;
         }
         if (static_cast<InputKind>(input.kind) == InputKind::ExportScenario) {

@@ -64,4 +64,5 @@ private:
     ObserverList<PageRequests> pageRequests_;
     std::set<int> openErrorBoxes_;
     int nextErrorBox_ = 0;
+    bool errorBoxClosed_ = false; // since the last wait
 };

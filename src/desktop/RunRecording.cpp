@@ -10,7 +10,7 @@
 #include "record/RecordingText.h"
 
 RunRecording::RunRecording(std::string path, ProcessEndings& processEndings, const RunWords& words)
-    : path_(std::move(path)), recorder_(clock_, words.computingRoutine)
+    : path_(std::move(path)), recorder_(clock_, words.computingRoutine, words.computationPumpCalls)
 {
     if (!writeWhole())
         throw RecordingError("cannot create " + path_ + ": " + std::strerror(errno));

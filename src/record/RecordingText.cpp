@@ -84,36 +84,46 @@ std::string setting(const char* keyword, const MedianDuration& samples, const st
     return text + "\n" + keyword + " " + std::to_string(rounded.count()) + "ms\n";
 }
 
-// Each computation's own length, some to a line; one that had not ended takes the
-// `computation` setting, on a line of its own that says so. None without a setting, when no
-// computation ended: then every one takes the default.
-std::string computationsText(const std::vector<std::optional<SteadyTime>>& lengths,
+// Each computation's own length, some to a line. One that had not ended goes on a line of its
+// own that says so: with the length its pace gave it, or else the `computation` setting. Without
+// a setting, the list stops before the first that has neither, and those past it take the
+// default.
+std::string computationsText(const std::vector<RunRecord::ComputationLength>& lengths,
                              std::optional<Milliseconds> setting)
 {
     constexpr std::size_t PerLine = 10;
-    if (lengths.empty() || !setting)
-        return {};
-    const Milliseconds fallback = *setting;
-    std::string text = "# computations: each computation's own length, measured as above, in the "
-                       "order they began\n";
+    std::string text;
     std::size_t onLine = 0;
     for (std::size_t index = 0; index < lengths.size(); ++index) {
-        if (!lengths[index]) {
-            text += std::string(onLine > 0 ? "\n" : "") + "computations " +
-                    std::to_string(fallback.count()) + "ms  # the " + std::to_string(index + 1) +
-                    ". had not ended when the recording stopped: the computation setting\n";
-            onLine = 0;
+        const RunRecord::ComputationLength& computation = lengths[index];
+        if (computation.ended) {
+            const Milliseconds rounded =
+                std::max(std::chrono::round<Milliseconds>(*computation.length), Milliseconds(0));
+            text += (onLine == 0 ? "computations " : " ") + std::to_string(rounded.count()) + "ms";
+            if (++onLine == PerLine) {
+                text += "\n";
+                onLine = 0;
+            }
             continue;
         }
-        const Milliseconds rounded =
-            std::max(std::chrono::round<Milliseconds>(*lengths[index]), Milliseconds(0));
-        text += (onLine == 0 ? "computations " : " ") + std::to_string(rounded.count()) + "ms";
-        if (++onLine == PerLine) {
-            text += "\n";
-            onLine = 0;
-        }
+        if (!computation.length && !setting)
+            break;
+        // Rounded up, so that a replay's pump calls come no earlier than the run's did.
+        const Milliseconds length =
+            computation.length ? std::chrono::ceil<Milliseconds>(*computation.length) : *setting;
+        text += std::string(onLine > 0 ? "\n" : "") + "computations " +
+                std::to_string(length.count()) + "ms  # the " + std::to_string(index + 1) +
+                ". had not ended when the recording stopped: " +
+                (computation.length ? "the length its pace so far gives it"
+                                    : "the computation setting") +
+                "\n";
+        onLine = 0;
     }
-    return onLine > 0 ? text + "\n" : text;
+    if (text.empty())
+        return {};
+    return "# computations: each computation's own length, measured as above, in the order they "
+           "began\n" +
+           text + (onLine > 0 ? "\n" : "");
 }
 
 std::string actionText(const RunRecord::Action& action)

@@ -38,8 +38,15 @@ struct RunRecord {
     std::string computingRoutine; // for the reader: "Function1"
     std::vector<Action> actions;  // in the order they were taken
     std::vector<Note> notes;      // in the order they came
-    // Each computation's length, in the order they began; none for one that had not ended.
-    std::vector<std::optional<SteadyTime>> computationLengths;
+    // A computation's length: measured, once it has ended; for one that had not ended when the
+    // record was taken, the length that the pace of its pump calls so far gives it, where the
+    // record was taken in one of them after the first.
+    struct ComputationLength {
+        std::optional<SteadyTime> length;
+        bool ended = false;
+        bool operator==(const ComputationLength&) const = default;
+    };
+    std::vector<ComputationLength> computationLengths; // in the order they began
     MedianDuration computations;
     MedianDuration waitPasses;
     std::optional<SteadyTime> endedAt; // since `start`

@@ -17,7 +17,8 @@ LocalTime wholeSecond(LocalTime moment)
 
 } // namespace
 
-RunRecorder::RunRecorder(Clock& clock, std::string computingRoutine) : clock_(clock)
+RunRecorder::RunRecorder(Clock& clock, std::string computingRoutine, int computationPumpCalls)
+    : clock_(clock), computationPumpCalls_(computationPumpCalls)
 {
     record_.computingRoutine = std::move(computingRoutine);
     // A scenario's start is a whole second, so times count from the second the run began in:
@@ -31,6 +32,27 @@ RunRecorder::RunRecorder(Clock& clock, std::string computingRoutine) : clock_(cl
 SteadyTime RunRecorder::sinceStart() const
 {
     return clock_.steadyNow() - epoch_;
+}
+
+RunRecord RunRecorder::record() const
+{
+    RunRecord record = record_;
+    const auto& frames = frames_.all();
+    for (std::size_t level = 0; level < frames.size(); ++level) {
+        const auto& frame = frames[level];
+        // Suspended in its n-th pump call, a computation has done n - 1 of its even slices: a
+        // replay that gives it the length of all of them at that pace makes that call when this
+        // run did, and takes there what this run took.
+        const int slicesDone = frame.computationPumpCalls - 1;
+        if (!frame.computing || !frame.pumping || slicesDone < 1)
+            continue;
+        const SteadyTime until = level + 1 < frames.size() ? frames[level + 1].began : sinceStart();
+        const SteadyTime computed =
+            until - frame.computationBegan - (frame.inHandlers - frame.inHandlersAtComputation);
+        record.computationLengths[frame.computation].length =
+            computed * computationPumpCalls_ / slicesDone;
+    }
+    return record;
 }
 
 void RunRecorder::ended(const std::string& how)
@@ -113,7 +135,7 @@ void RunRecorder::released(const LargeBuffer&)
     const auto& top = frames_.top();
     const SteadyTime length =
         sinceStart() - top.computationBegan - (top.inHandlers - top.inHandlersAtComputation);
-    record_.computationLengths[top.computation] = length;
+    record_.computationLengths[top.computation] = {length, true};
     record_.computations.add(length);
 }
 

@@ -36,8 +36,9 @@ class TListBox;
 class RunRecorder final : public LoopObserver, private LargeBuffer::Watcher {
 public:
     // The run starts now on `clock`, which keeps steady and wall time as the loop's clock does.
-    // `computingRoutine` is the program's name for the routine that fills a work buffer.
-    RunRecorder(Clock& clock, std::string computingRoutine);
+    // `computingRoutine` is the program's name for the routine that fills a work buffer, and
+    // `computationPumpCalls` the pump calls of one whole computation while its pumping is on.
+    RunRecorder(Clock& clock, std::string computingRoutine, int computationPumpCalls);
     RunRecorder(const RunRecorder&) = delete;
     RunRecorder& operator=(const RunRecorder&) = delete;
     ~RunRecorder() override { stopWatchingBuffers(); }
@@ -50,7 +51,8 @@ public:
     // The run ends now, for the reason given; later calls change nothing.
     void ended(const std::string& how);
 
-    const RunRecord& record() const { return record_; }
+    // The record as of now, with the lengths of the computations under way as far as they show.
+    RunRecord record() const;
     SteadyTime sinceStart() const;
 
     void dispatchBegin(MessageTarget& target) override;
@@ -81,6 +83,7 @@ private:
     std::optional<std::size_t> logLines() const;
 
     Clock& clock_;
+    const int computationPumpCalls_;
     SteadyTime epoch_; // the steady time at which `record_.start` was the wall clock
     RunRecord record_;
     RunFrames<Measure> frames_;

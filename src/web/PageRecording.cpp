@@ -7,7 +7,7 @@
 #include "text/SysUtils.h"
 
 PageRecording::PageRecording(WebBackend& backend, const RunWords& words)
-    : backend_(backend), recorder_(clock_, words.computingRoutine)
+    : backend_(backend), recorder_(clock_, words.computingRoutine, words.computationPumpCalls)
 {
     MessageLoop::current().observers().add(recorder_);
     recorder_.watchBuffers();

@@ -60,6 +60,28 @@ std::vector<std::string> LoopRules::takeAll()
     return taken;
 }
 
+#ifdef __EMSCRIPTEN__
+// In a browser the guard counts nested dispatches, so the descent is one dispatch a level.
+void LoopRules::atLowStack(const std::function<void()>& atTheBottom)
+{
+    bool returned = false;
+    Target deeper(*this, "deeper", [&](Target& self) {
+        if (loop.stackLow()) {
+            atTheBottom();
+            return;
+        }
+        post(self);
+        loop.processMessages();
+    });
+    Target deep(*this, "deep", [&](Target&) {
+        post(deeper);
+        loop.processMessages();
+        returned = true;
+    });
+    post(deep);
+    loop.run(returned);
+}
+#else
 namespace {
 
 constexpr std::size_t Step = std::size_t{16} << 10;
@@ -97,6 +119,7 @@ void LoopRules::atLowStack(const std::function<void()>& atTheBottom)
     post(deep);
     loop.run(returned);
 }
+#endif
 
 namespace {
 

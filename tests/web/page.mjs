@@ -17,8 +17,10 @@ export function withProgram(body) {
   });
 }
 
+// Waits until the window is up and its program's loop runs: the heartbeat has ticked.
 export async function windowUp(page) {
-  await page.waitForFunction(() => window.vantrelPage?.control('Button1')?.isConnected,
+  await page.waitForFunction(() => window.vantrelPage?.control('Button1')?.isConnected &&
+                                   window.vantrelPage.firstHeartbeatAt !== null,
                              { timeout: 20000 });
 }
 

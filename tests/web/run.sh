@@ -5,7 +5,8 @@
 # tests/web/test_*.mjs, or those named, one after another. A test is a node script that exits
 # non-zero when a check fails; it finds the page, the page without isolation, the native
 # replay tool and the documented scenarios in its environment (VANTREL_PAGE,
-# VANTREL_PLAIN_PAGE, VANTREL_SCENARIO_TOOL, VANTREL_SCENARIOS).
+# VANTREL_PLAIN_PAGE, VANTREL_SCENARIO_TOOL, VANTREL_SCENARIOS), and the page with its
+# program on a fast clock (VANTREL_FAST_PAGE: tests/web/fast-clock-page.sh).
 #   bash tests/web/run.sh BUILD_WEB NATIVE_BUILD [TEST...]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -13,7 +14,8 @@ if [ $# -lt 2 ]; then
   echo "usage: $0 BUILD_WEB NATIVE_BUILD [TEST...]" >&2
   exit 2
 fi
-page_dir="$(cd "$1/page" && pwd)"
+# The page is served from page/ of the build, the loop's rules from loop-rules/ beside it.
+served="$(cd "$1" && pwd)"
 tool="$(cd "$2" && pwd)/vantrel-scenario"
 shift 2
 tests=("$@")
@@ -46,16 +48,19 @@ serve() {
   cat "$log" >&2
   return 1
 }
-serve /usr/bin/python3 scripts/serve-page.py "$page_dir" 0
-isolated="$address"
-serve /usr/bin/python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$page_dir"
-plain="$address"
+serve /usr/bin/python3 scripts/serve-page.py "$served" 0
+isolated="${address}page/"
+serve /usr/bin/python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$served"
+plain="${address}page/"
+bash tests/web/fast-clock-page.sh "$served/page" "$scratch/fast"
+serve /usr/bin/python3 scripts/serve-page.py "$scratch/fast" 0
+fast="$address"
 
 failed=0
 for test in "${tests[@]}"; do
   echo "--- $test"
   begun=$SECONDS
-  if VANTREL_PAGE="$isolated" VANTREL_PLAIN_PAGE="$plain" VANTREL_SCENARIO_TOOL="$tool" \
+  if VANTREL_PAGE="$isolated" VANTREL_PLAIN_PAGE="$plain" VANTREL_FAST_PAGE="$fast" VANTREL_SCENARIO_TOOL="$tool" \
     VANTREL_SCENARIOS="$PWD/docs/scenarios" node "$test"; then
     echo "PASS $test ($((SECONDS - begun))s)"
   else

@@ -70,6 +70,12 @@ await withProgram(async (page, errors) => {
   const rows = await page.evaluate(() => window.vantrelStack.rows());
   check('the call-stack view has a row per level', rows.some((row) => row.startsWith('Level 2')),
         rows.slice(0, 3).join(' | '));
+  const announced = await page.$eval('#log-announcer', (region) => ({
+    role: region.getAttribute('role'), live: region.getAttribute('aria-live'),
+    last: region.lastElementChild?.textContent }));
+  check('a screen reader hears the log: its new lines go to a polite live region',
+        announced.role === 'log' && announced.live === 'polite' &&
+        (await lines(page)).includes(announced.last), JSON.stringify(announced));
   const heartbeatInStandstill = await heartbeat(page);
   await sleep(1000);
   check('the heartbeat moves in the standstill', await heartbeat(page) > heartbeatInStandstill);
@@ -94,7 +100,9 @@ await withProgram(async (page, errors) => {
     const live = recording.lines.map(words);
     check('the exported scenario replays the session, line for line',
           replayed.slice(0, live.length).map(words).join('\n') === live.join('\n'),
-          `replayed ${replayed.length} lines against ${live.length}`);
+          `replayed ${replayed.length} lines against ${live.length}:\n--- live\n` +
+          `${recording.lines.join('\n')}\n--- replayed\n${replayed.join('\n')}\n--- scenario\n` +
+          recording.text);
   } finally {
     rmSync(scratch, { recursive: true, force: true });
   }

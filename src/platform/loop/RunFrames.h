@@ -22,6 +22,8 @@ public:
     const Frame& top() const { return frames_.back(); }
     // Dispatches in progress.
     std::size_t dispatches() const { return frames_.size() - 1; }
+    // Every frame, the one beneath all dispatches first.
+    const std::vector<Frame>& all() const { return frames_; }
 
     void dispatchBegin(const Extra& extra = {}) { frames_.push_back({extra}); }
     void dispatchEnd() { frames_.pop_back(); }

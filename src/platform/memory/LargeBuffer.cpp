@@ -1,6 +1,7 @@
 #include "LargeBuffer.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <limits>
 #include <new>
@@ -148,6 +149,15 @@ LargeBuffer::LargeBuffer(std::size_t bytes) : bytes_(bytes)
     if (available < Reserve || available - Reserve < claimed ||
         available - Reserve - claimed < bytes)
         throw std::bad_alloc();
+#ifdef __EMSCRIPTEN__
+    // A browser's runtime zeroes an anonymous mapping as it hands it out, a pass over the whole
+    // block before the computation's own, and its memory has no huge pages: a plain allocation.
+    mappingBytes_ = bytes;
+    mapping_ = std::malloc(bytes);
+    if (mapping_ == nullptr)
+        throw std::bad_alloc();
+    data_ = mapping_;
+#else
     // Over-map by one huge page so the block can start on a 2 MiB boundary; the unused
     // ends are never touched and cost nothing.
     mappingBytes_ = bytes + HugePage;
@@ -159,6 +169,7 @@ LargeBuffer::LargeBuffer(std::size_t bytes) : bytes_(bytes)
     const std::uintptr_t aligned = (start + HugePage - 1) & ~(std::uintptr_t{HugePage} - 1);
     data_ = reinterpret_cast<void*>(aligned);
     ::madvise(data_, bytes_, MADV_HUGEPAGE);
+#endif
     next_ = live_;
     if (live_ != nullptr)
         live_->previous_ = this;
@@ -172,5 +183,9 @@ LargeBuffer::~LargeBuffer()
     (previous_ != nullptr ? previous_->next_ : live_) = next_;
     if (next_ != nullptr)
         next_->previous_ = previous_;
+#ifdef __EMSCRIPTEN__
+    std::free(mapping_);
+#else
     ::munmap(mapping_, mappingBytes_);
+#endif
 }

@@ -1,6 +1,7 @@
 // A large block of memory for one run of a computation: an anonymous mapping aligned to
 // 2 MiB and advised for huge pages, so filling it costs few page faults, returned to the
-// system when the buffer goes. Nothing is kept between buffers.
+// system when the buffer goes (in a browser, a plain allocation). Nothing is kept between
+// buffers.
 //
 // Linux grants a large mapping even when nothing can back it and the out-of-memory killer
 // ends the process later, so the buffer first checks that the memory can be backed and

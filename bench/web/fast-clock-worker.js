@@ -1,9 +1,0 @@
-// The Worker of the depth measurement: the program as shipped, on a clock that runs
-// `timeScale` times faster than real time, so that a standstill nests a tick deeper every
-// millisecond instead of every second. The wait loops of a standstill pump without waiting, so
-// nothing else of the program sees the difference.
-const timeScale = 1000;
-const realNow = performance.now.bind(performance);
-const start = realNow();
-performance.now = () => start + (realNow() - start) * timeScale;
-importScripts('vantrel-worker.js');
