@@ -5,9 +5,9 @@
 import { check, heartbeat, lines, sleep, windowUp } from './page.mjs';
 import { withChromium } from './chromium.mjs';
 
-// The stack guard's budget in a browser: two thirds of the 812 nested dispatches chromium's
+// The stack guard's budget in a browser: two thirds of the 901 nested dispatches chromium's
 // Worker ran before its stack ran out.
-const Budget = 541;
+const Budget = 600;
 
 await withChromium(async (browser) => {
   const page = await browser.newPage();
