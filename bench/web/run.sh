@@ -34,15 +34,15 @@ echo "native: $native"
 [ -z "$mode" ] || exit 0
 
 figure() { sed -n "s/^$1 //p" <<<"$page"; }
-native_ms="$(sed -n 's/^ms_per_run //p' <<<"$native")"
+native_ms="$(sed -n 's/^ms_per_run //p' <<<"$native" | awk '{ printf "%.1f", $1 }')"
 web_ms="$(figure function1_ms_per_run)"
 ratio="$(awk -v a="$web_ms" -v b="$native_ms" 'BEGIN { printf "%.2f", a / b }')"
 section="$(cat <<SECTION
 ## In a browser page
 
-The program in Debian's headless chromium ($(chromium --version 2>/dev/null | head -1)), built
-with emscripten $(emcc --version | head -1 | sed 's/.* \([0-9.]*\) .*/\1/'), against the native
-program on the same machine in the same run: \`bash bench/web/run.sh\`
+The program built with emscripten $(emcc --version | head -1 | sed 's/.* \([0-9.]*\) .*/\1/') in
+Debian's headless chromium ($(chromium --version 2>/dev/null | head -1 | cut -d' ' -f1-2)), against
+the native program on the same machine in the same run: \`bash bench/web/run.sh\`
 ($(figure samples)).
 
 | figure | page | native | page/native |
@@ -54,8 +54,10 @@ program on the same machine in the same run: \`bash bench/web/run.sh\`
 | what the page transfers before the window is up, gzipped (bytes) | $(figure page_gzip_bytes) | | |
 | what the scenario panel loads on its first run, gzipped (bytes) | $(figure scenario_tool_gzip_bytes) | | |
 
-Function1 in the page is the computing time of its runs, from the call-stack view's bars;
-natively, bench/function1's whole Timer1 tick on the headless backend.
+Function1 in the page is the computing time of its runs after the first, from the call-stack
+view's bars; natively, bench/function1's whole Timer1 tick on the headless backend. The page's
+work buffer is memory the Worker reuses from run to run, the native one a fresh mapping each
+run. A click's latency runs from the click in the page to the page's receipt of its line.
 SECTION
 )"
 /usr/bin/python3 - "$section" <<'PY'
