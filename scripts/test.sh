@@ -176,7 +176,7 @@ if [ -n "${built[build/]:-}" ]; then
     collect tests-web-long "a long standstill in the page (build-web/)" || true
     step "the page's tests (build-web/)" bash tests/web/run.sh build-web build \
       tests/web/test_program.mjs tests/web/test_isolation.mjs tests/web/test_scenario_panel.mjs \
-      tests/web/test_loop_rules.mjs tests/web/test_stack_end.mjs || true
+      tests/web/test_loop_rules.mjs tests/web/test_stack_end.mjs tests/web/test_out_of_memory.mjs || true
     step "the page's benchmark, once at a tiny size" bash bench/web/run.sh --smoke || true
   else
     not_run_without build-web/ "the page's tests (build-web/)"
