@@ -96,21 +96,6 @@ int foldFromOf(const StackSnapshot& shot)
     return 0;
 }
 
-const StackBar* onStack(const StackSnapshot& shot, std::size_t number)
-{
-    const std::size_t count = std::min(shot.onStack, shot.bars.size());
-    for (std::size_t i = shot.bars.size() - count; i < shot.bars.size(); ++i) {
-        if (shot.bars[i].number == number)
-            return &shot.bars[i];
-    }
-    return nullptr;
-}
-
-QString runOf(const StackBar& bar)
-{
-    return QString::fromStdString(bar.sender + "'s run");
-}
-
 // The height of the window's line of text, in its own `font`, at `width`.
 int textLineHeight(const QString& text, const QFont& font, const QPaintDevice* device, int width)
 {
@@ -240,11 +225,7 @@ void StackPicture::placeLane()
         ends[row] = right;
         const QRectF box(left, lane_.y() + row * LaneRowHeight + 1, right - left,
                          LaneRowHeight - 2);
-        QString name = QString::fromStdString(item->name);
-        if (stillWaiting && item->kind == QueueItem::Kind::Tick)
-            name += shadeOf(*item, shot_.now) == QueueShade::Held
-                        ? ", held"
-                        : ", due " + secondsOf(shot_.now - item->since) + " ago";
+        const QString name = QString::fromStdString(laneName(*item, stillWaiting, shot_.now));
         const double width = metrics_.horizontalAdvance(name) + 6;
         QRectF nameBox;
         if (box.width() > width)
@@ -391,24 +372,26 @@ void StackPicture::placeLabels()
     std::vector<Wanted> wanted;
     QString foldedWaiters;
     for (const FlagHold& hold : shot_.flags) {
-        const StackBar* holder = onStack(shot_, hold.holder);
-        const StackBar* waiter = hold.waiter ? onStack(shot_, *hold.waiter) : nullptr;
+        const StackBar* holder = shot_.barOnStack(hold.holder);
+        const StackBar* waiter = hold.waiter ? shot_.barOnStack(*hold.waiter) : nullptr;
         if (holder == nullptr || waiter == nullptr)
             continue;
         const QString flag = QString::fromStdString(hold.flag);
-        wanted.push_back({rowOf(holder->depth), runOf(*holder) + " holds " + flag, Mark::Holds,
+        wanted.push_back({rowOf(holder->depth),
+                          QString::fromStdString(runOf(*holder)) + " holds " + flag, Mark::Holds,
                           place(*holder).box});
         if (foldFrom_ > 0 && waiter->depth >= foldFrom_)
             foldedWaiters += QString("; level %1 waits for %2").arg(waiter->depth).arg(flag);
         else
-            wanted.push_back({rowOf(waiter->depth), runOf(*waiter) + " waits for " + flag,
+            wanted.push_back({rowOf(waiter->depth),
+                              QString::fromStdString(runOf(*waiter)) + " waits for " + flag,
                               Mark::Waits, place(*waiter).box});
     }
     if (foldFrom_ > 0) {
         int waiting = 0;
         for (const StackBar& bar : shot_.bars)
             waiting += bar.routine && !bar.started && bar.depth >= foldFrom_ &&
-                       onStack(shot_, bar.number) != nullptr;
+                       shot_.barOnStack(bar.number) != nullptr;
         const QString runs =
             waiting == 1 ? "1 more run waits" : QString("%1 more runs wait").arg(waiting);
         const QRectF row(plot_.x(), rowTop(foldFrom_), plot_.width(), rowHeight_);
@@ -474,7 +457,7 @@ std::vector<QString> StackPicture::rowTexts() const
             bar->segments.empty() ? stateName(RunState::Handler) : stateName(bar->segments.back());
         QString text = level + QString::fromStdString(bar->name);
         if (bar->routine)
-            text += ", " + runOf(*bar);
+            text += ", " + QString::fromStdString(runOf(*bar));
         text += ", " + QString::fromStdString(state);
         for (const FlagHold& hold : shot_.flags) {
             if (hold.waiter && bar->number == hold.holder)

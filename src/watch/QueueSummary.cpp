@@ -1,6 +1,7 @@
 #include "QueueSummary.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <span>
 
 #include "StateColours.h"
@@ -48,4 +49,16 @@ std::string describeQueue(const std::vector<const QueueItem*>& waiting, SteadyTi
         }
     }
     return text + ".";
+}
+
+std::string laneName(const QueueItem& item, bool stillWaiting, SteadyTime now)
+{
+    if (!stillWaiting || item.kind != QueueItem::Kind::Tick)
+        return item.name;
+    if (shadeOf(item, now) == QueueShade::Held)
+        return item.name + ", held";
+    char ago[32];
+    std::snprintf(ago, sizeof ago, "%.1f s",
+                  std::chrono::duration<double>(now - item.since).count());
+    return item.name + ", due " + ago + " ago";
 }

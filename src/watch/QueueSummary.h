@@ -10,5 +10,9 @@
 
 #include "QueueItem.h"
 
+// The name of an entry of a picture's queue lane at `now`: a tick still waiting says whether the
+// stack guard holds it or how long ago it fell due ("Timer1 tick, due 2.3 s ago").
+std::string laneName(const QueueItem& item, bool stillWaiting, SteadyTime now);
+
 // `waiting`: what waits at `now`, in the order a loop takes it.
 std::string describeQueue(const std::vector<const QueueItem*>& waiting, SteadyTime now);

@@ -2,6 +2,16 @@
 
 #include <algorithm>
 
+const StackBar* StackSnapshot::barOnStack(std::size_t number) const
+{
+    const std::size_t count = std::min(onStack, bars.size());
+    for (std::size_t i = bars.size() - count; i < bars.size(); ++i) {
+        if (bars[i].number == number)
+            return &bars[i];
+    }
+    return nullptr;
+}
+
 void RecentStack::barEnded(const StackBar& bar)
 {
     ended_.push_back(bar);

@@ -25,6 +25,9 @@ struct StackSnapshot {
     // now, in the order a loop takes them, drawn as ending now.
     std::vector<QueueItem> queue;
     std::size_t waiting = 0; // the last items: those waiting
+
+    // The bar of that number among those on the stack; none when it is not there.
+    const StackBar* barOnStack(std::size_t number) const;
 };
 
 class RecentStack final : public StackSink {

@@ -23,3 +23,8 @@ std::string stateName(const StateSegment& segment)
         return "calling " + segment.callee;
     return stateName(segment.state);
 }
+
+std::string runOf(const StackBar& bar)
+{
+    return bar.sender + "'s run";
+}

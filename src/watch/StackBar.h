@@ -45,6 +45,9 @@ struct StackBar {
     std::vector<StateSegment> segments;
 };
 
+// How a learner names a routine's run, by the timer that started it: "Timer1's run".
+std::string runOf(const StackBar& bar);
+
 // A run waiting for the busy flag that a run suspended below it holds: it can never go on
 // by itself. The lowest such pair on the stack.
 struct Standstill {

@@ -5,11 +5,6 @@
 
 namespace {
 
-std::string runOf(const StackBar& bar)
-{
-    return bar.sender + "'s run";
-}
-
 std::string levelOf(const StackBar& bar)
 {
     return "level " + std::to_string(bar.depth);

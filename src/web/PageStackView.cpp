@@ -1,7 +1,6 @@
 #include "PageStackView.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "backend_web/WebPage.h"
@@ -72,28 +71,6 @@ const char* endingKey(QueueItem::Ending ending)
     return "";
 }
 
-std::string secondsOf(SteadyTime time)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f s", std::chrono::duration<double>(time).count());
-    return text;
-}
-
-std::string runOf(const StackBar& bar)
-{
-    return bar.sender + "'s run";
-}
-
-const StackBar* onStack(const StackSnapshot& shot, std::size_t number)
-{
-    const std::size_t count = std::min(shot.onStack, shot.bars.size());
-    for (std::size_t i = shot.bars.size() - count; i < shot.bars.size(); ++i) {
-        if (shot.bars[i].number == number)
-            return &shot.bars[i];
-    }
-    return nullptr;
-}
-
 bool shown(const QueueItem& item, bool waiting, SteadyTime now)
 {
     if (item.kind != QueueItem::Kind::Tick)
@@ -136,8 +113,8 @@ std::string pageStackJson(const StackSnapshot& shot)
         flags.push_back({{"flag", hold.flag},
                          {"holder", hold.holder},
                          {"waiter", hold.waiter ? nlohmann::json(*hold.waiter) : nullptr}});
-        const StackBar* holder = onStack(shot, hold.holder);
-        const StackBar* waiter = hold.waiter ? onStack(shot, *hold.waiter) : nullptr;
+        const StackBar* holder = shot.barOnStack(hold.holder);
+        const StackBar* waiter = hold.waiter ? shot.barOnStack(*hold.waiter) : nullptr;
         if (holder == nullptr || waiter == nullptr)
             continue;
         marks.push_back({{"bar", holder->number},
@@ -158,11 +135,6 @@ std::string pageStackJson(const StackSnapshot& shot)
             continue;
         if (stillWaiting)
             waiting.push_back(&item);
-        std::string label = item.name;
-        if (stillWaiting && item.kind == QueueItem::Kind::Tick)
-            label += shadeOf(item, shot.now) == QueueShade::Held
-                         ? ", held"
-                         : ", due " + secondsOf(shot.now - item.since) + " ago";
         queue.push_back(
             {{"number", item.number},
              {"kind", kindKey(item.kind)},
@@ -173,7 +145,7 @@ std::string pageStackJson(const StackSnapshot& shot)
              {"heldSince",
               item.heldSince ? nlohmann::json(milliseconds(*item.heldSince)) : nullptr},
              {"colour", colourOf(shadeOf(item, shot.now)).fill},
-             {"label", label}});
+             {"label", laneName(item, stillWaiting, shot.now)}});
     }
     std::sort(waiting.begin(), waiting.end(),
               [](const QueueItem* a, const QueueItem* b) { return takenBefore(*a, *b); });

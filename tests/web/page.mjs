@@ -4,14 +4,15 @@ import { withChromium } from './chromium.mjs';
 
 export const pageAddress = process.env.VANTREL_PAGE;
 
-// Opens the page in a fresh browser, once the program's window is up, and hands it to `body`.
-export function withProgram(body) {
+// Opens the page (at `address`) in a fresh browser, once the program's window is up, and hands
+// it to `body`, with the errors the page raises.
+export function withProgram(body, address = pageAddress) {
   return withChromium(async (browser) => {
     const page = await browser.newPage();
     await page.setViewport({ width: 1366, height: 768 });
     const errors = [];
     page.on('pageerror', (error) => errors.push(error.message));
-    await page.goto(pageAddress);
+    await page.goto(address);
     await windowUp(page);
     await body(page, errors);
   });
@@ -22,6 +23,12 @@ export async function windowUp(page) {
   await page.waitForFunction(() => window.vantrelPage?.control('Button1')?.isConnected &&
                                    window.vantrelPage.firstHeartbeatAt !== null,
                              { timeout: 20000 });
+}
+
+// Checks the check box `name` and waits until the program's component has taken it.
+export async function turnOn(page, name) {
+  await page.click(`[data-name=${name}]`);
+  await page.waitForFunction((name) => window.vantrelPage.control(name).checked, {}, name);
 }
 
 export function lines(page) {

@@ -2,14 +2,13 @@
 // keeps the page alive: the heartbeat moves, the log grows a level at a time, the page answers,
 // and a click still reaches the program at the end. CheckBox2 keeps the wait loops asleep for
 // 10 ms a pass, so that the run does not take a core from the tests beside it.
-import { check, heartbeat, lineEnding, lines, sleep, withProgram } from './page.mjs';
+import { check, heartbeat, lineEnding, lines, sleep, turnOn, withProgram } from './page.mjs';
 
 const seconds = Number(process.env.VANTREL_STANDSTILL_SECONDS ?? 300);
 
 await withProgram(async (page, errors) => {
-  await page.click('[data-name=CheckBox1]');
-  await page.click('[data-name=CheckBox2]');
-  await page.waitForFunction(() => window.vantrelPage.control('CheckBox2').checked);
+  await turnOn(page, 'CheckBox1');
+  await turnOn(page, 'CheckBox2');
   await page.click('[data-name=Button1]');
   await lineEnding(page, 'Timer2 start using Function2...');
   let beat = await heartbeat(page);

@@ -2,17 +2,10 @@
 // allocation that fails does on the desktop, and the program goes on. On a fast clock
 // (VANTREL_FAST_PAGE), each "Timer ON" clears the busy flags, so the next tick starts another
 // computation on top of the one that holds its buffer, until the Worker's 4 GiB are taken.
-import { check, lines, windowUp } from './page.mjs';
-import { withChromium } from './chromium.mjs';
+import { check, lines, turnOn, withProgram } from './page.mjs';
 
-await withChromium(async (browser) => {
-  const page = await browser.newPage();
-  const errors = [];
-  page.on('pageerror', (error) => errors.push(error.message));
-  await page.goto(process.env.VANTREL_FAST_PAGE);
-  await windowUp(page);
-  await page.click('[data-name=CheckBox1]');
-  await page.waitForFunction(() => window.vantrelPage.control('CheckBox1').checked);
+await withProgram(async (page, errors) => {
+  await turnOn(page, 'CheckBox1');
   await page.waitForFunction(() => {
     window.vantrelPage.control('Button1').click();
     return document.querySelector('[role=alertdialog]') !== null;
@@ -29,4 +22,4 @@ await withChromium(async (browser) => {
                              { timeout: 10000 }, logged);
   check('the program goes on', await page.$eval('#run-status', (status) => status.hidden));
   check('the page raised no error', errors.length === 0, errors.join('; '));
-});
+}, process.env.VANTREL_FAST_PAGE);

@@ -5,7 +5,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { check, heartbeat, lineEnding, lines, sleep, windowUp, withProgram } from './page.mjs';
+import { check, heartbeat, lineEnding, lines, sleep, turnOn, windowUp, withProgram } from './page.mjs';
 
 const Captions = {
   Button1: 'Timer ON', Button2: 'Timer OFF', Button3: 'Close()',
@@ -52,8 +52,7 @@ await withProgram(async (page, errors) => {
         `${saved.bytes.length} bytes for ${saved.lines.length} lines`);
 
   // The standstill: CheckBox1 on, then "Timer ON".
-  await page.click('[data-name=CheckBox1]');
-  await page.waitForFunction(() => window.vantrelPage.control('CheckBox1').checked);
+  await turnOn(page, 'CheckBox1');
   await page.click('[data-name=Button1]');
   await lineEnding(page, 'Timer2 start using Function2...');
   await page.waitForFunction(() => window.vantrelStack?.text().startsWith('Standstill'),

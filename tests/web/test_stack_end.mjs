@@ -2,21 +2,14 @@
 // (VANTREL_FAST_PAGE, tests/web/fast-clock-page.sh) nests until the depth budget, where the
 // loop holds timer ticks and reports it in one error box, as on the desktop near the end of
 // its stack: the page stays alive, the heartbeat stands still, and input is still handled.
-import { check, heartbeat, lines, sleep, windowUp } from './page.mjs';
-import { withChromium } from './chromium.mjs';
+import { check, heartbeat, lines, sleep, turnOn, withProgram } from './page.mjs';
 
 // The stack guard's budget in a browser: two thirds of the 901 nested dispatches chromium's
 // Worker ran before its stack ran out.
 const Budget = 600;
 
-await withChromium(async (browser) => {
-  const page = await browser.newPage();
-  const errors = [];
-  page.on('pageerror', (error) => errors.push(error.message));
-  await page.goto(process.env.VANTREL_FAST_PAGE);
-  await windowUp(page);
-  await page.click('[data-name=CheckBox1]');
-  await page.waitForFunction(() => window.vantrelPage.control('CheckBox1').checked);
+await withProgram(async (page, errors) => {
+  await turnOn(page, 'CheckBox1');
   await page.click('[data-name=Button1]');
   await page.waitForSelector('[role=alertdialog]', { timeout: 60000 });
   const report = await page.$eval('[role=alertdialog]', (box) => box.textContent);
@@ -44,4 +37,4 @@ await withChromium(async (browser) => {
     { timeout: 10000 });
   console.log('ok: "Timer OFF" is still handled');
   check('the page raised no error', errors.length === 0, errors.join('; '));
-});
+}, process.env.VANTREL_FAST_PAGE);
