@@ -76,41 +76,36 @@ void WebBackend::takeInput()
 {
     PageInput input{};
     while (vantrelInputTake(&input)) {
-        const auto id = static_cast<int>(input.id);
-        const auto made = std::min(std::chrono::duration_cast<SteadyTime>(
-                                       std::chrono::duration<double, std::milli>(input.madeMs)),
-                                   clock_.steadyNow());
-        if (static_cast<InputKind>(input.kind) == InputKind::ErrorBoxClosed) {
-            openErrorBoxes_.erase(id);
-            errorBoxClosed_ = true;
-            continue;
-        }
-        if (static_cast<InputKind>(input.kind) == InputKind::ExportScenario) {
-            pageRequests_.notify([](PageRequests& listener) { listener.scenarioAsked(); });
-            continue;
-        }
-        // Input for a control that went while it was on its way is nobody's.
-        const auto control = controls_.find(id);
-        if (control == controls_.end())
-            continue;
         switch (static_cast<InputKind>(input.kind)) {
         case InputKind::Click:
-            loop().queue().post(
-                {.kind = MessageKind::Click, .target = control->second, .made = made});
+            post({.kind = MessageKind::Click}, input);
             break;
         case InputKind::Toggle:
-            loop().queue().post({.kind = MessageKind::Toggle,
-                                 .target = control->second,
-                                 .checked = input.value != 0,
-                                 .made = made});
+            post({.kind = MessageKind::Toggle, .checked = input.value != 0}, input);
             break;
         case InputKind::Close:
-            loop().queue().post(
-                {.kind = MessageKind::Close, .target = control->second, .made = made});
+            post({.kind = MessageKind::Close}, input);
             break;
         case InputKind::ErrorBoxClosed:
+            openErrorBoxes_.erase(static_cast<int>(input.id));
+            errorBoxClosed_ = true;
+            break;
         case InputKind::ExportScenario:
+            pageRequests_.notify([](PageRequests& listener) { listener.scenarioAsked(); });
             break;
         }
     }
+}
+
+void WebBackend::post(Message message, const PageInput& input)
+{
+    // Input for a control that went while it was on its way is nobody's.
+    const auto control = controls_.find(static_cast<int>(input.id));
+    if (control == controls_.end())
+        return;
+    message.target = control->second;
+    message.made = std::min(std::chrono::duration_cast<SteadyTime>(
+                                std::chrono::duration<double, std::milli>(input.madeMs)),
+                            clock_.steadyNow());
+    loop().queue().post(message);
 }

@@ -10,9 +10,11 @@
 #include <set>
 #include <unordered_map>
 
+#include "WebPage.h"
 #include "components/Peer.h"
 #include "loop/Backend.h"
 #include "loop/Clock.h"
+#include "loop/Message.h"
 #include "observers/ObserverList.h"
 
 class TControl;
@@ -55,8 +57,10 @@ public:
     void controlGone(int id);
 
 private:
-    // Posts what the page wrote since the last time.
+    // Takes what the page wrote since the last time.
     void takeInput();
+    // Posts `message` to the control that `input` is for, made when the user made it.
+    void post(Message message, const PageInput& input);
 
     WorkerClock clock_;
     std::unordered_map<int, TControl*> controls_;
