@@ -21,7 +21,7 @@ done < <(grep -rnE '^\s*#\s*include\s*"\.\.?/' src tests bench \
 # Below app/: the platform's lower layers, the watching, the recording and the backends.
 below_app=(src/platform/observers src/platform/files src/platform/memory src/platform/text
            src/platform/loop src/platform/components src/platform/form src/watch src/record
-           src/backend_headless src/backend_qt)
+           src/backend_headless src/backend_qt src/backend_web)
 while IFS= read -r place; do
   complain "$place: the application object below app/; take the loop" \
     "(MessageLoop::current()) or what the caller hands in"
