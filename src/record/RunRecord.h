@@ -44,7 +44,6 @@ struct RunRecord {
     struct ComputationLength {
         std::optional<SteadyTime> length;
         bool ended = false;
-        bool operator==(const ComputationLength&) const = default;
     };
     std::vector<ComputationLength> computationLengths; // in the order they began
     MedianDuration computations;

@@ -202,7 +202,8 @@ void ScenarioRunner::park()
     if (error_)
         throw *error_;
     parkedHere(replay_);
-#endif
+    __builtin_unreachable(); // it ends the process
+#else
     {
         std::lock_guard lock(mutex_);
         finished_ = true;
@@ -211,4 +212,5 @@ void ScenarioRunner::park()
     // Waits on nothing the runner owns, so that the runner can go while this thread stays.
     for (;;)
         ::pause();
+#endif
 }

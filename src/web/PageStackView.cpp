@@ -23,11 +23,6 @@ double milliseconds(SteadyTime time)
     return std::chrono::duration<double, std::milli>(time).count();
 }
 
-nlohmann::json momentOrNull(SteadyTime time)
-{
-    return time == SteadyTime::max() ? nlohmann::json(nullptr) : nlohmann::json(milliseconds(time));
-}
-
 const char* stateKey(RunState state)
 {
     switch (state) {
@@ -84,19 +79,14 @@ nlohmann::json barJson(const StackBar& bar)
     nlohmann::json segments = nlohmann::json::array();
     for (const StateSegment& segment : bar.segments)
         segments.push_back({{"begin", milliseconds(segment.begin)},
-                            {"end", momentOrNull(segment.end)},
+                            {"end", milliseconds(segment.end)},
                             {"state", stateKey(segment.state)},
                             {"colour", colourOf(segment.state).fill},
                             {"label", stateName(segment)}});
-    return {{"number", bar.number},
-            {"name", bar.name},
-            {"sender", bar.sender},
-            {"routine", bar.routine},
-            {"depth", bar.depth},
-            {"begin", milliseconds(bar.begin)},
-            {"end", bar.open ? nlohmann::json(nullptr) : nlohmann::json(milliseconds(bar.end))},
-            {"failed", bar.failed},
-            {"segments", std::move(segments)}};
+    return {
+        {"number", bar.number},         {"name", bar.name},     {"sender", bar.sender},
+        {"routine", bar.routine},       {"depth", bar.depth},   {"begin", milliseconds(bar.begin)},
+        {"end", milliseconds(bar.end)}, {"failed", bar.failed}, {"segments", std::move(segments)}};
 }
 
 } // namespace
@@ -140,7 +130,8 @@ std::string pageStackJson(const StackSnapshot& shot)
              {"kind", kindKey(item.kind)},
              {"name", item.name},
              {"since", milliseconds(item.since)},
-             {"end", stillWaiting ? nlohmann::json(nullptr) : momentOrNull(item.end)},
+             {"end",
+              stillWaiting ? nlohmann::json(nullptr) : nlohmann::json(milliseconds(item.end))},
              {"ending", endingKey(stillWaiting ? QueueItem::Ending::Waiting : item.ending)},
              {"heldSince",
               item.heldSince ? nlohmann::json(milliseconds(*item.heldSince)) : nullptr},
